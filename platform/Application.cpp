@@ -1,1 +1,25 @@
-// implemented by its owner
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace platform {
+
+namespace {
+std::string& TitleStore() {
+    static std::string title;
+    return title;
+}
+} // namespace
+
+void SetApplicationTitle(std::string_view title) { TitleStore() = std::string(title); }
+
+std::string ApplicationTitle() { return TitleStore().substr(0, 255); }
+
+void Terminate() {
+    // Queued, so the handler that asked for it finishes before the loops unwind.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace platform
