@@ -13,7 +13,6 @@ inline constexpr char kPathSeparator = '/';
 
 // The last argument names the base directory; the separator is appended when missing.
 // args are the command-line arguments after the program path.
-std::string BaseDirFromArgs(const std::vector<std::string>& args,
-                            char separator = kPathSeparator);
+std::string BaseDirFromArgs(const std::vector<std::string>& args, char separator = kPathSeparator);
 
 } // namespace series
