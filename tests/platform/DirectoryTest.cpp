@@ -1,0 +1,112 @@
+#include "platform/Directory.h"
+
+#include "tests/platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::Tree;
+
+class MakeDirectoryTest : public testing::Test {
+protected:
+    TempDir dir_;
+    std::string At(const std::string& relative) const { return dir_.prefix() + relative; }
+};
+
+TEST_F(MakeDirectoryTest, CreatesExactlyTheNamedDirectory) {
+    EXPECT_TRUE(platform::MakeDirectory(At("new")));
+    EXPECT_TRUE(fs::is_directory(dir_.path() / "new"));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"new/"}));
+}
+
+TEST_F(MakeDirectoryTest, CreatesBelowAnExistingSubdirectory) {
+    fs::create_directory(dir_.path() / "sub");
+    EXPECT_TRUE(platform::MakeDirectory(At("sub/leaf")));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"sub/", "sub/leaf/"}));
+}
+
+TEST_F(MakeDirectoryTest, TakesNonAsciiNamesAsTheyAre) {
+    const std::string name = "\xc3\xa9t\xc3\xa9 \xd0\xb4\xd0\xb8\xd1\x81\xd0\xba";
+    EXPECT_TRUE(platform::MakeDirectory(At(name)));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{name + "/"}));
+}
+
+TEST_F(MakeDirectoryTest, FailsForAnExistingDirectoryAndKeepsItsContent) {
+    fs::create_directory(dir_.path() / "d");
+    testsupport::WriteFile(dir_.path() / "d" / "keep", "content");
+    EXPECT_FALSE(platform::MakeDirectory(At("d")));
+    EXPECT_EQ(testsupport::ReadFile(dir_.path() / "d" / "keep"), "content");
+}
+
+TEST_F(MakeDirectoryTest, FailsForAFileOfThatName) {
+    testsupport::WriteFile(dir_.path() / "f", "data");
+    EXPECT_FALSE(platform::MakeDirectory(At("f")));
+    EXPECT_TRUE(fs::is_regular_file(dir_.path() / "f"));
+    EXPECT_EQ(testsupport::ReadFile(dir_.path() / "f"), "data");
+}
+
+TEST_F(MakeDirectoryTest, NeverCreatesAMissingParent) {
+    EXPECT_FALSE(platform::MakeDirectory(At("missing/leaf")));
+    EXPECT_TRUE(Tree(dir_.path()).empty());
+}
+
+TEST_F(MakeDirectoryTest, FailsForTheEmptyPath) {
+    EXPECT_FALSE(platform::MakeDirectory(""));
+}
+
+TEST_F(MakeDirectoryTest, RefusesAPathWithANulInsteadOfCuttingIt) {
+    const std::string path = At("cut") + std::string(1, '\0') + "rest";
+    EXPECT_FALSE(platform::MakeDirectory(path));
+    EXPECT_TRUE(Tree(dir_.path()).empty());
+}
+
+TEST_F(MakeDirectoryTest, NameLengthIsTheFileSystemsLimit) {
+    EXPECT_TRUE(platform::MakeDirectory(At(std::string(255, 'n'))));
+    EXPECT_FALSE(platform::MakeDirectory(At(std::string(256, 'm'))));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{std::string(255, 'n') + "/"}));
+}
+
+TEST_F(MakeDirectoryTest, FailsForATooLongPath) {
+    std::string relative;
+    while (relative.size() < 70000) {
+        relative += "x/";
+    }
+    EXPECT_FALSE(platform::MakeDirectory(At(relative + "leaf")));
+    EXPECT_TRUE(Tree(dir_.path()).empty());
+}
+
+#ifndef _WIN32
+TEST_F(MakeDirectoryTest, GivesTheDefaultAccessRights) {
+    const mode_t mask = umask(0022);
+    umask(mask);
+    ASSERT_TRUE(platform::MakeDirectory(At("rights")));
+    struct stat info {};
+    ASSERT_EQ(stat(At("rights").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
+}
+
+TEST_F(MakeDirectoryTest, FailsInsideAReadOnlyDirectory) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a read-only directory";
+    }
+    fs::create_directory(dir_.path() / "ro");
+    fs::permissions(dir_.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool made = platform::MakeDirectory(At("ro/leaf"));
+    fs::permissions(dir_.path() / "ro", fs::perms::owner_all);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(fs::exists(dir_.path() / "ro" / "leaf"));
+}
+#endif
+
+} // namespace
