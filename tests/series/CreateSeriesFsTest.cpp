@@ -1,0 +1,184 @@
+// CreateSeries against the real file system, each test in a fresh temporary directory.
+
+#include "series/Series.h"
+
+#include "platform/Directory.h"
+#include "tests/platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::Tree;
+using testsupport::WriteFile;
+using Names = std::vector<std::string>;
+
+class CreateSeriesFs : public testing::Test {
+protected:
+    testsupport::TempDir dir_;
+    int boxes_ = 0;
+
+    // Runs one series with the real directory creation below `baseDir`.
+    void Run(const std::string& baseDir, const std::string& name, const std::string& ext, int first,
+             int last, int digits, int placement = 0) {
+        series::SeriesRequest request;
+        request.BaseDir = baseDir;
+        request.BaseName = name;
+        request.Extension = ext;
+        request.First = first;
+        request.Last = last;
+        request.Digits = digits;
+        request.Placement = placement;
+        series::CreateSeries(request, {platform::MakeDirectory, [this](std::string_view message) {
+                                           EXPECT_EQ(message, "Cannot create directory.");
+                                           ++boxes_;
+                                       }});
+    }
+    void Run(const std::string& name, int first, int last, int digits) {
+        Run(dir_.prefix(), name, "", first, last, digits);
+    }
+    Names Entries() const { return Tree(dir_.path()); }
+};
+
+TEST_F(CreateSeriesFs, TypicalRun) {
+    Run("disc", 1, 3, 2);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{"disc01/", "disc02/", "disc03/"}));
+}
+
+TEST_F(CreateSeriesFs, ExtensionPlacements) {
+    Run(dir_.prefix(), "a", "mp3", 1, 2, 1, 0);
+    Run(dir_.prefix(), "b", "", 1, 2, 2, 1);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{"a1.mp3/", "a2.mp3/", "b.01/", "b.02/"}));
+}
+
+TEST_F(CreateSeriesFs, ExistingDirectoryOfTheSeriesGivesOneBoxAndKeepsItsContent) {
+    fs::create_directory(dir_.path() / "disc02");
+    WriteFile(dir_.path() / "disc02" / "track", "audio");
+    Run("disc", 1, 3, 2);
+    EXPECT_EQ(boxes_, 1);
+    EXPECT_EQ(Entries(), (Names{"disc01/", "disc02/", "disc02/track", "disc03/"}));
+    EXPECT_EQ(ReadFile(dir_.path() / "disc02" / "track"), "audio");
+}
+
+TEST_F(CreateSeriesFs, FileOfThatNameGivesOneBoxAndStaysAFile) {
+    WriteFile(dir_.path() / "disc2", "notes");
+    Run("disc", 1, 3, 1);
+    EXPECT_EQ(boxes_, 1);
+    EXPECT_EQ(Entries(), (Names{"disc1/", "disc2", "disc3/"}));
+    EXPECT_EQ(ReadFile(dir_.path() / "disc2"), "notes");
+}
+
+TEST_F(CreateSeriesFs, MissingBaseDirectoryFailsEveryNumberAndIsNotCreated) {
+    Run(dir_.prefix() + "missing/", "disc", "", 1, 4, 1);
+    EXPECT_EQ(boxes_, 4);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(CreateSeriesFs, SlashInTheNameCreatesBelowAnExistingSubdirectoryOnly) {
+    fs::create_directory(dir_.path() / "sub");
+    Run("sub/disc", 1, 2, 1);
+    EXPECT_EQ(boxes_, 0);
+    Run("nosub/disc", 1, 3, 1);
+    EXPECT_EQ(boxes_, 3);
+    EXPECT_EQ(Entries(), (Names{"sub/", "sub/disc1/", "sub/disc2/"}));
+}
+
+TEST_F(CreateSeriesFs, RefusedNamesFailEveryNumber) {
+    // 254 characters and a number make a component longer than the file system takes.
+    Run(std::string(254, 'L'), 10, 12, 2);
+    EXPECT_EQ(boxes_, 3);
+    // A NUL must not cut the name into a shorter one that could be created.
+    Run(std::string("ab\0cd", 5), 1, 2, 1);
+    EXPECT_EQ(boxes_, 5);
+    Run(dir_.prefix(), "ok", std::string(1, '\0'), 1, 1, 1);
+    EXPECT_EQ(boxes_, 6);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(CreateSeriesFs, LongestAcceptedComponentIsCreated) {
+    Run(std::string(253, 'L'), 10, 11, 2);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{std::string(253, 'L') + "10/", std::string(253, 'L') + "11/"}));
+}
+
+TEST_F(CreateSeriesFs, NonAsciiNameCreatesThatName) {
+    const std::string name = "\xd0\xb4\xd0\xb8\xd1\x81\xd0\xba \xe9\x9f\xb3";
+    Run(dir_.prefix(), name, "\xc3\xa9", 1, 1, 1);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{name + "1.\xc3\xa9/"}));
+}
+
+TEST_F(CreateSeriesFs, WholeRangeMakesAThousandDirectories) {
+    for (const int digits : {3, 1}) {
+        testsupport::TempDir dir;
+        Run(dir.prefix(), "n", "", 0, 999, digits);
+        EXPECT_EQ(boxes_, 0);
+        Names expected;
+        for (int n = 0; n <= 999; ++n) {
+            std::string number = std::to_string(n);
+            if (digits == 3) {
+                number.insert(0, 3 - number.size(), '0');
+            }
+            expected.push_back("n" + number + "/");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Tree(dir.path()), expected) << "digits " << digits;
+    }
+}
+
+TEST_F(CreateSeriesFs, RepeatedRunGivesOneBoxEachAndChangesNothing) {
+    Run("disc", 1, 3, 2);
+    WriteFile(dir_.path() / "disc01" / "kept", "x");
+    const Names before = Entries();
+    boxes_ = 0;
+    Run("disc", 1, 3, 2);
+    EXPECT_EQ(boxes_, 3);
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(ReadFile(dir_.path() / "disc01" / "kept"), "x");
+}
+
+TEST_F(CreateSeriesFs, EmptyBaseDirCreatesInTheCurrentDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_.path());
+    Run("", "here", "", 1, 2, 1);
+    fs::current_path(previous);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{"here1/", "here2/"}));
+}
+
+TEST_F(CreateSeriesFs, NothingToDoTouchesNothing) {
+    Run("", 1, 3, 1);
+    Run("disc", 5, 4, 1);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_TRUE(Entries().empty());
+}
+
+#ifndef _WIN32
+TEST_F(CreateSeriesFs, ReadOnlyBaseDirectoryFailsEveryNumber) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a read-only directory";
+    }
+    const fs::path base = dir_.path() / "ro";
+    fs::create_directory(base);
+    fs::permissions(base, fs::perms::owner_read | fs::perms::owner_exec);
+    Run(base.string() + "/", "disc", "", 1, 3, 1);
+    fs::permissions(base, fs::perms::owner_all);
+    EXPECT_EQ(boxes_, 3);
+    EXPECT_EQ(Entries(), (Names{"ro/"}));
+}
+#endif
+
+} // namespace
