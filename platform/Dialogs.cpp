@@ -1,1 +1,63 @@
-// implemented by its owner
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+QString FromAnsi(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Centred on the screen, not over the active window as Qt places a parentless box.
+class CentredBox : public QMessageBox {
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e); // fixes the box's size
+        if (QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
+void ShowCriticalBox(std::string_view text, std::string_view caption) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        // No windows yet (or none at all): the message still goes somewhere.
+        std::fprintf(stderr, "%s: %s\n", std::string(caption).c_str(), std::string(text).c_str());
+        return;
+    }
+    CentredBox box;
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(FromAnsi(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FromAnsi(text));
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void ShowErrorDialog(std::string_view text) {
+    ShowCriticalBox(text, "Error");
+}
+
+void ShowStopBox(std::string_view text, std::string_view caption) {
+    ShowCriticalBox(text, caption);
+}
+
+} // namespace platform

@@ -1,1 +1,73 @@
 #pragma once
+// The platform's single-line edit: a QLineEdit that raises the desktop library's key and
+// exit events with Win32 virtual-key codes.
+
+#include "platform/Events.h"
+
+#include <QLineEdit>
+
+#include <string>
+#include <string_view>
+
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+
+namespace platform {
+
+// How an event's native scan code names the physical key.
+enum class ScanCodeSet {
+    None, // no usable scan codes (synthetic events, unknown platforms)
+    Xkb,  // X11 / Wayland keycodes: evdev code + 8
+    Set1, // Windows and Linux evdev scan codes
+};
+
+// The scan-code set of the running platform plugin.
+ScanCodeSet NativeScanCodeSet();
+
+// The Win32 virtual-key code of a Qt key; 0 when there is none. The digit row is taken
+// from the scan code where there is one, so Shift+1 is still '1' whatever it types.
+Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                      ScanCodeSet scanCodes);
+
+TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
+
+class TCustomEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TCustomEdit(QWidget* owner = nullptr);
+
+    // Raised before the edit's own handling; setting Key to 0 keeps the key from it.
+    // Enter and Esc belong to the window and are not raised.
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    // Raised when the focus moves to another control of the same window.
+    TNotifyEvent OnExit;
+
+    std::string Text() const;
+    // Does nothing (caret and selection stay) when the text is unchanged.
+    void SetText(std::string_view text);
+    // Repaint request; no effect until the control is shown.
+    void Invalidate();
+
+    // With double-clicks off, a double-click is a second plain press: it places the
+    // caret and selects nothing.
+    bool DoubleClicks() const { return doubleClicks_; }
+    void SetDoubleClicks(bool on) { doubleClicks_ = on; }
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    // Runs a key handler; false when the key must not reach the edit's own handling.
+    bool RaiseKey(const TKeyEvent& handler, QKeyEvent* e);
+
+    bool doubleClicks_ = true;
+};
+
+} // namespace platform
