@@ -1,1 +1,71 @@
-// implemented by its owner
+#include "controls/IntEdit.h"
+
+TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this), model_(view_) {
+    // A double-click is a second plain press here: it places the caret, selects nothing.
+    SetDoubleClicks(false);
+    OnKeyDown = [this](QObject* sender, platform::Word& key, platform::TShiftState shift) {
+        EditKeyDown(sender, key, shift);
+    };
+    OnKeyUp = [this](QObject* sender, platform::Word& key, platform::TShiftState shift) {
+        EditKeyUp(sender, key, shift);
+    };
+    OnExit = [this](QObject* sender) { EditExit(sender); };
+    model_.OnChange = [this] {
+        if (OnChange) {
+            const platform::TNotifyEvent run = OnChange;
+            run(this);
+        }
+    };
+}
+
+int TIntEdit::Max() const {
+    return model_.Max();
+}
+int TIntEdit::Min() const {
+    return model_.Min();
+}
+int TIntEdit::Position() const {
+    return model_.Position();
+}
+int TIntEdit::LineSize() const {
+    return model_.LineSize();
+}
+int TIntEdit::PageSize() const {
+    return model_.PageSize();
+}
+
+void TIntEdit::SetMax(int value) {
+    model_.SetMax(value);
+}
+void TIntEdit::SetMin(int value) {
+    model_.SetMin(value);
+}
+void TIntEdit::SetPosition(int value) {
+    model_.SetPosition(value);
+}
+void TIntEdit::SetLineSize(int value) {
+    model_.SetLineSize(value);
+}
+void TIntEdit::SetPageSize(int value) {
+    model_.SetPageSize(value);
+}
+
+void TIntEdit::EditKeyDown(QObject*, platform::Word& Key, platform::TShiftState) {
+    model_.EditKeyDown(Key);
+}
+
+void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
+    model_.EditKeyUp(Key);
+}
+
+void TIntEdit::EditExit(QObject*) {
+    model_.EditExit();
+}
+
+int TIntEdit::TextToPosition(std::string_view text) const {
+    return model_.TextToPosition(text);
+}
+
+bool TIntEdit::DigitsTyped() const {
+    return model_.DigitsTyped();
+}

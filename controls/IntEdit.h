@@ -1,8 +1,10 @@
 #pragma once
 // Contract for the integer edit control; the implementation may add to it but keeps these.
 
-#include "platform/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
 #include "controls/IntEditModel.h" // the window-free value model
+#include "platform/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
+
+#include <string_view>
 
 class TIntEdit : public platform::TCustomEdit {
     Q_OBJECT
@@ -33,4 +35,28 @@ public:
     void EditKeyDown(QObject* Sender, platform::Word& Key, platform::TShiftState Shift);
     void EditKeyUp(QObject* Sender, platform::Word& Key, platform::TShiftState Shift);
     void EditExit(QObject* Sender); // the exit commit; may raise platform::EConvertError
+
+    // The value a text stands for, or Position; may raise platform::EConvertError.
+    int TextToPosition(std::string_view text) const;
+    // Whether a digit key went down since the last completed step-key commit.
+    bool DigitsTyped() const;
+
+private:
+    // The per-keystroke text signals are not for the control's users: OnChange is.
+    using QLineEdit::textChanged;
+    using QLineEdit::textEdited;
+
+    class View final : public controls::IntEditView {
+    public:
+        explicit View(TIntEdit& edit) : edit_(edit) {}
+        std::string GetText() const override { return edit_.Text(); }
+        void SetText(std::string_view text) override { edit_.SetText(text); }
+        void Invalidate() override { edit_.Invalidate(); }
+
+    private:
+        TIntEdit& edit_;
+    };
+
+    View view_; // before model_: the model writes its first text
+    controls::IntEditModel model_;
 };
