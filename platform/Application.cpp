@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -10,7 +12,15 @@ std::string& TitleStore() {
     static std::string title;
     return title;
 }
+std::vector<std::string>& ArgumentStore() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
 } // namespace
+
+void SetArguments(std::vector<std::string> arguments) { ArgumentStore() = std::move(arguments); }
+
+const std::vector<std::string>& Arguments() { return ArgumentStore(); }
 
 void SetApplicationTitle(std::string_view title) { TitleStore() = std::string(title); }
 

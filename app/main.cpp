@@ -1,0 +1,70 @@
+#include "app/main.h"
+
+#include "app/Settings.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Directory.h"
+#include "platform/ErrorHandler.h"
+#include "platform/Shell.h"
+#include "series/BaseDir.h"
+#include "series/Series.h"
+
+#include <QLineEdit>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+std::string TextOf(const QLineEdit* edit) {
+    return edit->text().toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* owner) : platform::TForm(owner) {
+    setupUi(this);
+    Label6->SetCaption(app::CreditText);
+    Label7->SetCaption(app::ContactAddress);
+    Loaded();
+}
+
+void TForm1::FormCreate() {
+    platform::RunHandler([this] {
+        BaseDir.clear();
+        SetCaption(platform::ApplicationTitle());
+        BaseDir = series::BaseDirFromArgs(platform::Arguments());
+    });
+}
+
+void TForm1::btn_okClick() {
+    platform::RunHandler([this] {
+        // Enter does not move the focus, so digits still being typed are committed here,
+        // as leaving the field would; a bad number ends the handler before anything runs.
+        ie_start->EditExit(ie_start);
+        ie_end->EditExit(ie_end);
+        ie_dpl->EditExit(ie_dpl);
+
+        series::SeriesRequest request;
+        request.BaseDir = BaseDir;
+        request.BaseName = TextOf(edt_name);
+        request.Extension = TextOf(edt_ext);
+        request.First = ie_start->Position();
+        request.Last = ie_end->Position();
+        request.Digits = ie_dpl->Position();
+        request.Placement = RadioGroup1->ItemIndex();
+        series::CreateSeries(request, {platform::MakeDirectory, platform::ShowErrorDialog});
+        close();
+    });
+}
+
+void TForm1::btn_cancelClick() {
+    platform::RunHandler([] { platform::Terminate(); });
+}
+
+void TForm1::Label7Click() {
+    platform::RunHandler([] {
+        // Whether a mail program took it or not, the window stays as it is.
+        static_cast<void>(
+            platform::ShellOpen(std::string("MAILTO:") + std::string(app::ContactAddress)));
+    });
+}
