@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -302,6 +303,20 @@ TEST_F(EditWindow, StepKeysCommitAtOnceWithOnChangeFromTheControl) {
     }
     EXPECT_EQ(changeSender, edit);
     EXPECT_EQ(StepOrArrowKeys(window.keys), 0); // none of them went on to the window
+}
+
+TEST_F(EditWindow, StepKeysAreTheControlsAheadOfTheWindowsShortcuts) {
+    int fired = 0;
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Home}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), &window);
+        QObject::connect(shortcut, &QShortcut::activated, [&fired] { ++fired; });
+    }
+    Key(Qt::Key_Up);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(edit->Position(), 1);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(edit->Position(), 999);
+    EXPECT_EQ(fired, 0);
 }
 
 TEST_F(EditWindow, LeftAndRightMoveTheCaretOnly) {
