@@ -129,7 +129,9 @@ void IntEditModel::StepCommit(std::int64_t stepped) {
 }
 
 void IntEditModel::EditExit() {
-    SetPosition(TextToPosition(edit_.GetText()));
+    // Clamped before SetPosition, which leaves a held value alone even outside the range:
+    // after a new bound, the commit must still end within it.
+    SetPosition(std::clamp(TextToPosition(edit_.GetText()), min_, max_));
     edit_.SetText(platform::IntToStr(position_));
     edit_.Invalidate();
 }

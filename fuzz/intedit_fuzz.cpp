@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 model.EditExit();
                 Check(Committed(model, edit) && changes == changesBefore);
                 Check(model.DigitsTyped() == before.digitsTyped);
-                // A changed value lies in range; a held one is left as it is.
-                Check(InRange(model) || model.Position() == before.position);
+                Check(InRange(model));
                 break;
             }
             case 5:

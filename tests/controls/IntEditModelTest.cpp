@@ -406,6 +406,19 @@ TEST(IntEditModelWriters, NewBoundLeavesPositionUntilTheNextCommit) {
     EXPECT_EQ(b.edit.text, "5");
 }
 
+TEST(IntEditModelWriters, ExitCommitBringsAHeldValueBackIntoANewRange) {
+    for (const char* text : {"8", "abc"}) {
+        SCOPED_TRACE(text);
+        Bound b(0, 999, 8);
+        b.model.SetMax(5);
+        b.edit.text = text;
+        b.model.EditExit();
+        EXPECT_EQ(b.model.Position(), 5);
+        EXPECT_EQ(b.edit.text, "5");
+        EXPECT_EQ(b.changes, 0);
+    }
+}
+
 TEST(IntEditModelWriters, SetPositionClampsAndWritesTheText) {
     Bound b(0, 999, 5);
     b.model.SetPosition(1000);
