@@ -33,6 +33,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
 base="$work/base"
 mkdir "$base" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+# The test's display has no session bus; keep the program off the developer's one.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 xvfb_pid=""
