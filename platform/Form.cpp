@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
+#include "platform/Label.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,7 +72,11 @@ void TForm::SetFontHeight(int value) {
 }
 
 void TForm::Loaded() {
+    loading_ = false;
     setFixedSize(size());
+    // Sized once, with the fonts and captions as stored, not at every property on the way.
+    for (TLabel* label : findChildren<TLabel*>())
+        label->AdjustBounds();
 
     // The form decides what Enter does, so no button may take it on its own.
     for (QPushButton* button : findChildren<QPushButton*>()) {

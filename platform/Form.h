@@ -46,6 +46,9 @@ public:
     QPushButton* DefaultButton() const { return defaultButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
 
+    // True from construction until Loaded: the stored layout is still being applied.
+    bool Loading() const { return loading_; }
+
 protected:
     // Finishes a form whose layout has just been applied: fixes its size, takes over
     // the buttons' keys, sets the first focus and runs OnCreate. Call it once.
@@ -58,6 +61,7 @@ protected:
 private:
     bool DialogKey(QKeyEvent* e);
 
+    bool loading_ = true;
     int left_ = 0;
     int top_ = 0;
     QString onCreate_;

@@ -1,5 +1,7 @@
 #include "platform/Label.h"
 
+#include "platform/Form.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -50,6 +52,8 @@ void TLabel::SetFontColor(const QColor& color) {
 }
 
 void TLabel::AdjustBounds() {
+    if (auto* form = qobject_cast<const TForm*>(window()); form != nullptr && form->Loading())
+        return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
 }

@@ -33,6 +33,10 @@ public:
     QColor FontColor() const;
     void SetFontColor(const QColor& color);
 
+    // Sizes the label to its caption, keeping its left edge. Skipped while the form it
+    // is on is still applying its stored layout; the form calls it once that is done.
+    void AdjustBounds();
+
 signals:
     void Click();
 
@@ -42,8 +46,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void AdjustBounds();
-
     bool pressed_ = false;
 };
 

@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, IconHasBothImagesInSixteenColours) {
     for (int side : {32, 16}) {
         SCOPED_TRACE(side);
         EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side)));
-        const QImage image(QStringLiteral(":/app/MAINICON-%1.xpm").arg(side));
+        const QImage image = icon.pixmap(side, side).toImage();
         ASSERT_EQ(image.size(), QSize(side, side));
         QSet<QRgb> colours;
         for (int y = 0; y < side; ++y)
