@@ -2,7 +2,7 @@
 // into a fresh temporary directory.
 
 #include "app/MainIcon.h"
-#include "app/RadioGroup.h"
+#include "platform/RadioGroup.h"
 #include "app/Settings.h"
 #include "app/main.h"
 #include "platform/Application.h"
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, IntegerEditsGetTheirStoredValuesThroughTheWriters) {
 }
 
 TEST_F(MainWindowTest, RadioGroupHoldsNameThenExtensionInOneColumn) {
-    TRadioGroup* group = Form().RadioGroup1;
+    platform::TRadioGroup* group = Form().RadioGroup1;
     EXPECT_EQ(group->Items(), QStringList({"Name", "Extension"}));
     EXPECT_EQ(group->ItemIndex(), 0);
     QRadioButton* name = group->Button(0);

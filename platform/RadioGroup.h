@@ -11,6 +11,8 @@ class QEvent;
 class QRadioButton;
 class QResizeEvent;
 
+namespace platform {
+
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
     // Items first: ItemIndex is bounded by the items already there.
@@ -38,3 +40,5 @@ private:
 
     std::vector<QRadioButton*> buttons_;
 };
+
+} // namespace platform

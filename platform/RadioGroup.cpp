@@ -1,8 +1,10 @@
-#include "app/RadioGroup.h"
+#include "platform/RadioGroup.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QRadioButton>
+
+namespace platform {
 
 TRadioGroup::TRadioGroup(QWidget* owner) : QGroupBox(owner) {}
 
@@ -79,3 +81,5 @@ void TRadioGroup::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange)
         ArrangeButtons();
 }
+
+} // namespace platform
