@@ -10,7 +10,9 @@ std::string IntToStr(std::int32_t value) {
 
 std::int32_t StrToInt(std::string_view text) {
     const auto fail = [text]() -> EConvertError {
-        return EConvertError("'" + std::string(text) + "' is not a valid integer value");
+        std::string message = "'";
+        message.append(text).append("' is not a valid integer value");
+        return EConvertError(message);
     };
 
     // An optional sign, then one or more decimal digits; nothing else.
