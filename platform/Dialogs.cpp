@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +45,7 @@ void ShowCriticalBox(std::string_view text, std::string_view caption) {
     box.setText(FromAnsi(text));
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
+    ok->setIcon(QIcon()); // a plain "OK", whatever the desktop theme puts on buttons
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
