@@ -1,11 +1,11 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
+#include "platform/Font.h"
 #include "platform/Label.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -59,16 +59,11 @@ void TForm::SetTop(int value) {
 }
 
 int TForm::FontHeight() const {
-    const QFont f = font();
-    return f.pixelSize() > 0 ? -f.pixelSize() : 0;
+    return StoredFontHeight(*this);
 }
 
 void TForm::SetFontHeight(int value) {
-    if (value == 0)
-        return;
-    QFont f = font();
-    f.setPixelSize(value < 0 ? -value : value);
-    setFont(f);
+    ApplyStoredFontHeight(*this, value);
 }
 
 void TForm::Loaded() {

@@ -1,5 +1,6 @@
 #include "platform/Label.h"
 
+#include "platform/Font.h"
 #include "platform/Form.h"
 
 #include <QEvent>
@@ -29,16 +30,11 @@ void TLabel::setText(const QString& text) {
 }
 
 int TLabel::FontHeight() const {
-    const QFont f = font();
-    return f.pixelSize() > 0 ? -f.pixelSize() : 0;
+    return StoredFontHeight(*this);
 }
 
 void TLabel::SetFontHeight(int value) {
-    if (value == 0)
-        return;
-    QFont f = font();
-    f.setPixelSize(value < 0 ? -value : value);
-    setFont(f); // the font change resizes the label
+    ApplyStoredFontHeight(*this, value); // resizes the label
 }
 
 QColor TLabel::FontColor() const {

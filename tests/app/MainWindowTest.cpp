@@ -93,6 +93,16 @@ void Type(const char* text) {
     QTest::keyClicks(QApplication::focusWidget(), QString(text));
 }
 
+// Name disc, start 1, and 3 typed into ie_end but not committed by leaving it.
+void TypeDiscFromOneToUncommittedThree() {
+    Type("disc");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    Type("1");
+    Press(Qt::Key_Tab);
+    Type("3");
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -422,12 +432,7 @@ TEST_F(MainWindowTest, PlacementExtensionPutsTheNumberAfterTheExtension) {
 }
 
 TEST_F(MainWindowTest, DigitsTypedJustBeforeEnterCount) {
-    Type("disc");
-    Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
-    Type("1");
-    Press(Qt::Key_Tab);
-    Type("3"); // still in ie_end, not committed by leaving it
+    TypeDiscFromOneToUncommittedThree();
     ASSERT_EQ(Form().ie_end->Position(), 0);
     Press(Qt::Key_Return);
     EXPECT_EQ(Created(), QStringList({"disc1", "disc2", "disc3"}));
@@ -435,12 +440,8 @@ TEST_F(MainWindowTest, DigitsTypedJustBeforeEnterCount) {
 }
 
 TEST_F(MainWindowTest, DigitsTypedBeforeAClickOnMakeItCount) {
-    Type("disc");
-    Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
-    Type("1");
-    Press(Qt::Key_Tab);
-    Type("3");
+    TypeDiscFromOneToUncommittedThree();
+    ASSERT_EQ(Form().ie_end->Position(), 0);
     QTest::mouseClick(Form().btn_ok, Qt::LeftButton);
     EXPECT_EQ(Created(), QStringList({"disc1", "disc2", "disc3"}));
     EXPECT_EQ(LoopExitCode(), 0);

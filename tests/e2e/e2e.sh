@@ -92,27 +92,27 @@ ends_with_zero() {
     [ "$rc" -eq 0 ] || fail "exit code $rc"
 }
 
-listing() { (cd "$base" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '); }
-
-case "$scenario" in
-typical)
+# Name disc, no extension, start 1, end 3, digits raised to 2 with Up, then Enter.
+enter_typical_run() {
     type_text disc
     keys Tab Tab
     type_text 1
     keys Tab
     type_text 3
     keys Tab Up Return
+}
+
+listing() { (cd "$base" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '); }
+
+case "$scenario" in
+typical)
+    enter_typical_run
     ends_with_zero
     [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
     ;;
 existing)
     mkdir "$base/disc02"
-    type_text disc
-    keys Tab Tab
-    type_text 1
-    keys Tab
-    type_text 3
-    keys Tab Up Return
+    enter_typical_run
     within 10 window_named '^Error$' >/dev/null || fail "no error box"
     [ "$(xdotool search --onlyvisible --name '^Error$' | wc -l)" -eq 1 ] || fail "more than one box"
     [ -d "$base/disc01" ] || fail "disc01 was not made before the box"
