@@ -18,18 +18,27 @@ std::vector<std::string>& ArgumentStore() {
 }
 } // namespace
 
-void SetArguments(std::vector<std::string> arguments) { ArgumentStore() = std::move(arguments); }
+void SetArguments(std::vector<std::string> arguments) {
+    ArgumentStore() = std::move(arguments);
+}
 
-const std::vector<std::string>& Arguments() { return ArgumentStore(); }
+const std::vector<std::string>& Arguments() {
+    return ArgumentStore();
+}
 
-void SetApplicationTitle(std::string_view title) { TitleStore() = std::string(title); }
+void SetApplicationTitle(std::string_view title) {
+    TitleStore() = std::string(title);
+}
 
-std::string ApplicationTitle() { return TitleStore().substr(0, 255); }
+std::string ApplicationTitle() {
+    return TitleStore().substr(0, 255);
+}
 
 void Terminate() {
     // Queued, so the handler that asked for it finishes before the loops unwind.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

@@ -2,10 +2,10 @@
 // into a fresh temporary directory.
 
 #include "app/MainIcon.h"
-#include "platform/RadioGroup.h"
 #include "app/Settings.h"
 #include "app/main.h"
 #include "platform/Application.h"
+#include "platform/RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
