@@ -2,7 +2,7 @@
 // The platform's single-line edit: a QLineEdit that raises the desktop library's key and
 // exit events with Win32 virtual-key codes.
 
-#include "platform/Events.h"
+#include "platform/widgets/Events.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
-#include "platform/Edit.h"
+#include "platform/widgets/Edit.h"
 
-#include "platform/ErrorHandler.h"
+#include "platform/widgets/ErrorHandler.h"
 
 #include <QApplication>
 #include <QFocusEvent>
