@@ -15,8 +15,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # BOTH so a Qt installed outside the sysroot is found through CMAKE_PREFIX_PATH.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Test programs run under Wine.
-find_program(TALLYFOLD_WINE wine)
-if(TALLYFOLD_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TALLYFOLD_WINE})
-endif()
