@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
+#else
+    // MS Sans Serif is a bitmap face, which Qt does not draw; Windows names this one as
+    // its substitute.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Microsoft Sans Serif"));
 #endif
     QApplication::setWindowIcon(app::MainIcon());
     // Only Terminate ends the loop, not the last window going away.
