@@ -1,4 +1,4 @@
-#include "platform/widgets/Edit.h"
+#include "platform/widgets/KeyMap.h"
 
 #include "tests/support/PrintTo.h"
 
