@@ -294,6 +294,27 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheChoiceAndTabStopsAtTheSelectedItem) {
     EXPECT_FALSE(Form().RadioGroup1->Button(1)->isChecked());
 }
 
+// Entered from behind before it ever had the focus, the group takes it at the checked
+// item; so does Tab after a click has moved the choice.
+TEST_F(MainWindowTest, ShiftTabIntoTheGroupLandsOnTheCheckedItem) {
+    Type("abc");
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "item 'Name'");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Form().RadioGroup1->ItemIndex(), 1);
+
+    Form().ie_dpl->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), "item 'Extension'");
+    QTest::mouseClick(Form().RadioGroup1->Button(0), Qt::LeftButton);
+    Form().btn_ok->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "item 'Name'");
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "ie_dpl");
+}
+
 struct KeyCase {
     const char* name;
     const char* focus; // a control's name, or "item" for the selected radio item
