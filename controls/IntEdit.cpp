@@ -1,5 +1,7 @@
 #include "controls/IntEdit.h"
 
+#include "controls/IntEditAccessible.h"
+
 TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this), model_(view_) {
     // A double-click is a second plain press here: it places the caret, selects nothing.
     SetDoubleClicks(false);
@@ -41,7 +43,10 @@ void TIntEdit::SetMin(int value) {
     model_.SetMin(value);
 }
 void TIntEdit::SetPosition(int value) {
+    const int before = model_.Position();
     model_.SetPosition(value);
+    if (model_.Position() != before)
+        controls::NotifyValueChanged(*this);
 }
 void TIntEdit::SetLineSize(int value) {
     model_.SetLineSize(value);
@@ -51,7 +56,10 @@ void TIntEdit::SetPageSize(int value) {
 }
 
 void TIntEdit::EditKeyDown(QObject*, platform::Word& Key, platform::TShiftState) {
+    const int before = model_.Position();
     model_.EditKeyDown(Key);
+    if (model_.Position() != before)
+        controls::NotifyValueChanged(*this);
 }
 
 void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
@@ -59,7 +67,10 @@ void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
 }
 
 void TIntEdit::EditExit(QObject*) {
+    const int before = model_.Position();
     model_.EditExit();
+    if (model_.Position() != before)
+        controls::NotifyValueChanged(*this);
 }
 
 int TIntEdit::TextToPosition(std::string_view text) const {

@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Label.h"
@@ -38,7 +39,9 @@ bool CanPress(const QPushButton* button) {
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {}
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    InstallAccessibility();
+}
 
 std::string TForm::Caption() const {
     return windowTitle().toLocal8Bit().toStdString();

@@ -1,16 +1,19 @@
 #include "platform/widgets/Label.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Form.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPalette>
 
 namespace platform {
 
 TLabel::TLabel(QWidget* owner) : QLabel(owner) {
+    InstallAccessibility();
     // Captions are shown as they are, never read as markup.
     setTextFormat(Qt::PlainText);
     AdjustBounds();
@@ -52,6 +55,14 @@ void TLabel::AdjustBounds() {
         return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
+}
+
+bool TLabel::Clickable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::Click));
+}
+
+void TLabel::Press() {
+    emit Click();
 }
 
 void TLabel::changeEvent(QEvent* e) {

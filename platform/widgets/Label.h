@@ -37,6 +37,11 @@ public:
     // is on is still applying its stored layout; the form calls it once that is done.
     void AdjustBounds();
 
+    // Whether anything handles Click, which makes the label a link to assistive
+    // technology; Press raises Click as a click would.
+    bool Clickable() const;
+    void Press();
+
 signals:
     void Click();
 
