@@ -66,7 +66,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before QApplication takes its own options out of argv.
+    // The arguments name the base directory and nothing else.
     platform::SetArguments(platform::ArgumentList(argc, argv));
 
 #ifndef _WIN32
@@ -78,10 +78,16 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(StartupMessages);
 #endif
 
-    // The layout is in pixels and stays so whatever the screen's resolution.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The layout's pixels are logical ones: the toolkit scales them with the desktop's
+    // setting, fonts included. A fractional factor (125 %, 150 %) is taken as it is, so
+    // the window has the size the user asked for.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
-    QApplication application(argc, argv);
+    // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
+    // its environment variables still configure it.
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, argv);
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
 #endif
