@@ -85,15 +85,6 @@ void TForm::Loaded() {
             cancelButton_ = button;
     }
 
-    // The first control of the tab cycle gets the focus when the window is activated.
-    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->focusProxy() == nullptr &&
-            isAncestorOf(w) && !w->isHidden()) {
-            w->setFocus(Qt::TabFocusReason);
-            break;
-        }
-    }
-
     if (!onCreate_.isEmpty())
         QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection);
 }
