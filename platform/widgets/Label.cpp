@@ -22,10 +22,6 @@ std::string TLabel::Caption() const {
 
 void TLabel::SetCaption(std::string_view caption) {
     setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
-}
-
-void TLabel::setText(const QString& text) {
-    QLabel::setText(text);
     AdjustBounds();
 }
 

@@ -23,8 +23,6 @@ public:
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
-    // Hides QLabel::setText so that the stored layout's captions size the label too.
-    void setText(const QString& text);
 
     // The character height in pixels, stored negated (-13 is 13 pixels).
     int FontHeight() const;
