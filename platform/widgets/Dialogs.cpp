@@ -1,15 +1,12 @@
 #include "platform/widgets/Dialogs.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
 
-#include <cstdio>
-#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -33,11 +30,6 @@ protected:
 };
 
 void ShowCriticalBox(std::string_view text, std::string_view caption) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        // No windows yet (or none at all): the message still goes somewhere.
-        std::fprintf(stderr, "%s: %s\n", std::string(caption).c_str(), std::string(text).c_str());
-        return;
-    }
     CentredBox box;
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(FromAnsi(caption));
