@@ -1,5 +1,7 @@
 #include "platform/widgets/Dialogs.h"
 
+#include "platform/widgets/Text.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,10 +13,6 @@
 namespace platform {
 
 namespace {
-
-QString FromAnsi(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Centred on the screen, not over the active window as Qt places a parentless box.
 class CentredBox : public QMessageBox {

@@ -3,6 +3,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,11 +42,11 @@ TForm::TForm(QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint) {}
 
 std::string TForm::Caption() const {
-    return windowTitle().toLocal8Bit().toStdString();
+    return ToAnsi(windowTitle());
 }
 
 void TForm::SetCaption(std::string_view caption) {
-    setWindowTitle(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    setWindowTitle(FromAnsi(caption));
 }
 
 void TForm::SetLeft(int value) {

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Form.h"
+#include "platform/widgets/Text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -17,11 +18,11 @@ TLabel::TLabel(QWidget* owner) : QLabel(owner) {
 }
 
 std::string TLabel::Caption() const {
-    return text().toLocal8Bit().toStdString();
+    return ToAnsi(text());
 }
 
 void TLabel::SetCaption(std::string_view caption) {
-    setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    setText(FromAnsi(caption));
     AdjustBounds();
 }
 
