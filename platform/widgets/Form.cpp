@@ -2,7 +2,7 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
-#include "platform/widgets/Label.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/Text.h"
 
 #include <QApplication>
@@ -39,7 +39,9 @@ bool CanPress(const QPushButton* button) {
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {}
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    BeginLayout(*this);
+}
 
 std::string TForm::Caption() const {
     return ToAnsi(windowTitle());
@@ -70,9 +72,7 @@ void TForm::SetFontHeight(int value) {
 void TForm::Loaded() {
     loading_ = false;
     setFixedSize(size());
-    // Sized once, with the fonts and captions as stored, not at every property on the way.
-    for (TLabel* label : findChildren<TLabel*>())
-        label->AdjustBounds();
+    EndLayout(*this);
 
     // The form decides what Enter does, so no button may take it on its own.
     for (QPushButton* button : findChildren<QPushButton*>()) {
