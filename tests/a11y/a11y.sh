@@ -13,7 +13,7 @@ skip() {
     echo "a11y $scenario: skipped, $1 (scripts/bootstrap installs it)"
     exit 77
 }
-for tool in Xvfb xdotool dbus-run-session gdbus; do
+for tool in Xvfb xdotool dbus-run-session; do
     command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 # Debian's pyatspi is for Debian's python, whatever python3 comes first on PATH.
@@ -41,13 +41,7 @@ for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "a11y $scenario: FAILED: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# Inside a fresh session bus: switch accessibility on as a desktop's setting does (the
-# toolkit reads org.a11y.Status), then read the window. The bus and its accessibility
-# bus end with the check.
-# shellcheck disable=SC2016
-dbus-run-session -- bash -c '
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<true>" \
-        >/dev/null || { echo "a11y: cannot switch the accessibility bus on" >&2; exit 1; }
-    exec "$0" "$@"' "$python" "$here/atspi_check.py" "$exe" "$work" "$scenario" \
-    2> >(grep -v -e "^dbus-daemon" -e "SpiRegistry daemon" >&2)
+# Inside a fresh session bus, which ends with the check and takes the accessibility bus
+# along.
+dbus-run-session -- "$python" "$here/atspi_check.py" "$exe" "$work" "$scenario" \
+    2> >(grep -v -e "^dbus-daemon" >&2)

@@ -13,7 +13,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -292,8 +292,19 @@ def scenario_focus(s):
     check(within(3, lambda: now() == ("Extension", "radio button")), "forth: %r" % (now(),))
 
 
+def switch_accessibility_on():
+    """As a desktop's setting does. The toolkit joins the accessibility bus only while
+    org.a11y.Status says IsEnabled (or ScreenReaderEnabled) when it starts; Debian's bus
+    launcher says so already, but that is a default of the machine, not of the test."""
+    Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+        GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+        None, Gio.DBusCallFlags.NONE, 5000, None)
+
+
 def main():
     program, work, scenario = sys.argv[1:4]
+    switch_accessibility_on()
     s = None
     try:
         s = Session(program, work)
