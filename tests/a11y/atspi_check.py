@@ -104,6 +104,10 @@ class Session:
         env = dict(os.environ)
         env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
         self.log = open(os.path.join(work, "app.log"), "w")
+        # What a screen reader announces a window by, as it comes up.
+        self.activated = []
+        pyatspi.Registry.registerEventListener(
+            lambda e: self.activated.append((role(e.source), e.source.name)), "window:activate")
         self.proc = subprocess.Popen([program, self.base], env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
         self.app = within(15, self.find_app)
@@ -167,6 +171,8 @@ class Session:
 def scenario_tree(s):
     w = s.window
     check(role(w) in ("dialog", "frame"), "the window is a %r" % role(w))
+    check(within(3, lambda: (role(w), TITLE) in s.activated),
+          "no window:activate for the window: %r" % s.activated)
     everything = s.objects()
     check(not [a for a in everything if a.name == "."], "the decorative dot is announced")
 
