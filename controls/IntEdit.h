@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace controls {
+
 class TIntEdit : public platform::TCustomEdit {
     Q_OBJECT
     // The writers are the properties' WRITE, so a stored layout goes through them in order.
@@ -46,7 +48,7 @@ private:
     using QLineEdit::textChanged;
     using QLineEdit::textEdited;
 
-    class View final : public controls::IntEditView {
+    class View final : public IntEditView {
     public:
         explicit View(TIntEdit& edit) : edit_(edit) {}
         std::string GetText() const override { return edit_.Text(); }
@@ -58,5 +60,7 @@ private:
     };
 
     View view_; // before model_: the model writes its first text
-    controls::IntEditModel model_;
+    IntEditModel model_;
 };
+
+} // namespace controls
