@@ -1,8 +1,8 @@
 #pragma once
-// Contract for the integer edit control; the implementation may add to it but keeps these.
+// The integer edit control: a platform edit bound to the window-free IntEditModel.
 
-#include "controls/IntEditModel.h" // the window-free value model
-#include "platform/widgets/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
+#include "controls/IntEditModel.h"
+#include "platform/widgets/Edit.h"
 
 #include <string_view>
 
