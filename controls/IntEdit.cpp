@@ -2,6 +2,8 @@
 
 #include "controls/IntEditAccessible.h"
 
+namespace controls {
+
 TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this), model_(view_) {
     // A double-click is a second plain press here: it places the caret, selects nothing.
     SetDoubleClicks(false);
@@ -46,7 +48,7 @@ void TIntEdit::SetPosition(int value) {
     const int before = model_.Position();
     model_.SetPosition(value);
     if (model_.Position() != before)
-        controls::NotifyValueChanged(*this);
+        NotifyValueChanged(*this);
 }
 void TIntEdit::SetLineSize(int value) {
     model_.SetLineSize(value);
@@ -59,7 +61,7 @@ void TIntEdit::EditKeyDown(QObject*, platform::Word& Key, platform::TShiftState)
     const int before = model_.Position();
     model_.EditKeyDown(Key);
     if (model_.Position() != before)
-        controls::NotifyValueChanged(*this);
+        NotifyValueChanged(*this);
 }
 
 void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
@@ -70,7 +72,7 @@ void TIntEdit::EditExit(QObject*) {
     const int before = model_.Position();
     model_.EditExit();
     if (model_.Position() != before)
-        controls::NotifyValueChanged(*this);
+        NotifyValueChanged(*this);
 }
 
 int TIntEdit::TextToPosition(std::string_view text) const {
@@ -80,3 +82,5 @@ int TIntEdit::TextToPosition(std::string_view text) const {
 bool TIntEdit::DigitsTyped() const {
     return model_.DigitsTyped();
 }
+
+} // namespace controls

@@ -102,7 +102,7 @@ private:
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("TIntEdit") && object != nullptr)
+    if (className == QLatin1String("controls::TIntEdit") && object != nullptr)
         if (auto* edit = qobject_cast<TIntEdit*>(object))
             return new IntEditAccessible(edit);
     return nullptr;

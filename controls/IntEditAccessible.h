@@ -2,9 +2,9 @@
 // The integer edit as assistive technology sees it: a spin button whose value is the
 // committed Position within Min and Max, with the edit's text behind it.
 
-class TIntEdit;
-
 namespace controls {
+
+class TIntEdit;
 
 // Installs the factory; done at start-up already, later calls do nothing.
 void InstallIntEditAccessibility();
