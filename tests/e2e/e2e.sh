@@ -103,13 +103,24 @@ window_size() {
     xwininfo -id "$main" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
-# The window as it is drawn, without the name field, whose caret blinks.
+# The window once it is drawn (two pictures in a row the same), without the name
+# field, whose caret blinks: picture SCALE OUT.png
 picture() {
-    sleep 0.3
-    import -window "$main" "$work/shot.png" || fail "cannot take a picture of the window"
-    local scale=$2
-    convert "$work/shot.png" -fill black \
-        -draw "rectangle $((20 * scale)),$((35 * scale)) $((139 * scale)),$((59 * scale))" "$1"
+    local scale=$1 out=$2 tries=40
+    local field="rectangle $((20 * scale)),$((35 * scale)) $((139 * scale)),$((59 * scale))"
+    local previous=""
+    while :; do
+        sleep 0.1
+        import -window "$main" "$work/shot.png" || fail "cannot take a picture of the window"
+        convert "$work/shot.png" -fill black -draw "$field" "$out"
+        # Pixels, not files: the files carry the time they were written.
+        [ -n "$previous" ] && [ "$(compare -metric AE "$out" "$previous" null: 2>&1)" = 0 ] &&
+            return
+        previous="$work/previous.png"
+        cp "$out" "$previous"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the window does not come to rest"
+    done
 }
 
 case "$scenario" in
@@ -178,13 +189,13 @@ toolkitargs)
     # window looks as without them, and the last one names where the series goes.
     command -v convert >/dev/null || { echo "e2e $scenario: skipped, imagemagick is missing"; exit 77; }
     start "$base"
-    picture "$work/plain.png" 1
+    picture 1 "$work/plain.png"
     stop
     base="$work/-reverse"
     mkdir -- "$base"
     cd "$work" || fail "cannot enter $work"
     start -platform offscreen -style windows -reverse
-    picture "$work/options.png" 1
+    picture 1 "$work/options.png"
     differ=$(compare -metric AE "$work/plain.png" "$work/options.png" null: 2>&1)
     [ "$differ" = 0 ] || fail "the options changed $differ pixels of the window"
     enter_typical_run
@@ -202,12 +213,12 @@ dpi192 | scale2 | dpi144)
     # Every control scaled with it: halved, the picture is the one at 96 dpi but for
     # the smoothing of the text.
     command -v convert >/dev/null || { echo "e2e $scenario: skipped, imagemagick is missing"; exit 77; }
-    picture "$work/double.png" 2
+    picture 2 "$work/double.png"
     stop
     echo "Xft.dpi: 96" | xrdb -merge
     start "$base"
     [ "$(window_size)" = 215x285 ] || fail "at 96 dpi the window is $(window_size)"
-    picture "$work/single.png" 1
+    picture 1 "$work/single.png"
     convert "$work/double.png" -filter box -resize 50% "$work/halved.png"
     rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "halved 2x picture against the 1x one: RMSE $rmse"
