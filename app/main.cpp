@@ -9,6 +9,8 @@
 #include "series/BaseDir.h"
 #include "series/Series.h"
 
+namespace app {
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* owner) : platform::TForm(owner) {
@@ -58,3 +60,5 @@ void TForm1::Label7Click() {
             platform::ShellOpen(std::string("MAILTO:") + std::string(app::ContactAddress)));
     });
 }
+
+} // namespace app

@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
-    platform::CreateForm(Form1);
+    platform::CreateForm(app::Form1);
     platform::Run();
 
-    delete Form1;
-    Form1 = nullptr;
+    delete app::Form1;
+    app::Form1 = nullptr;
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "controls/IntEdit.h"
 
+namespace controls {
+
 TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this), model_(view_) {
     // A double-click is a second plain press here: it places the caret, selects nothing.
     SetDoubleClicks(false);
@@ -69,3 +71,5 @@ int TIntEdit::TextToPosition(std::string_view text) const {
 bool TIntEdit::DigitsTyped() const {
     return model_.DigitsTyped();
 }
+
+} // namespace controls

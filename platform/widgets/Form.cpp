@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <stdexcept>
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -70,7 +73,6 @@ void TForm::SetFontHeight(int value) {
 }
 
 void TForm::Loaded() {
-    loading_ = false;
     setFixedSize(size());
     EndLayout(*this);
 
@@ -86,8 +88,11 @@ void TForm::Loaded() {
             cancelButton_ = button;
     }
 
-    if (!onCreate_.isEmpty())
-        QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection);
+    // A misspelt handler in the layout would otherwise leave the form silently unset.
+    if (!onCreate_.isEmpty() &&
+        !QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection))
+        throw std::logic_error(std::string(metaObject()->className()) +
+                               ": OnCreate names no slot '" + onCreate_.toStdString() + "()'");
 }
 
 bool TForm::DialogKey(QKeyEvent* e) {
