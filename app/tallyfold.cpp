@@ -2,6 +2,7 @@
 
 #include "app/MainIcon.h"
 #include "app/Settings.h"
+#include "app/StartMode.h"
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Application.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,8 +68,21 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 } // namespace
 
 int main(int argc, char** argv) {
-    // The arguments name the base directory and nothing else.
-    platform::SetArguments(platform::ArgumentList(argc, argv));
+    // They name the base directory; the toolkit never sees them (see below).
+    const std::vector<std::string> args = platform::ArgumentList(argc, argv);
+    platform::SetArguments(args);
+
+    // A text for the terminal, no window and no display needed.
+    if (const app::StartMode mode = app::StartModeFromArgs(args); mode != app::StartMode::Window) {
+        const std::string text =
+            mode == app::StartMode::Help ? app::HelpText() : app::VersionText();
+        std::fputs(text.c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "tallyfold: cannot write to standard output\n");
+            return 1;
+        }
+        return 0;
+    }
 
 #ifndef _WIN32
     if (NeedsDisplayServer(qgetenv("QT_QPA_PLATFORM")) && qEnvironmentVariableIsEmpty("DISPLAY") &&
