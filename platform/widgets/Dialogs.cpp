@@ -1,27 +1,35 @@
 #include "platform/widgets/Dialogs.h"
 
-#include <QApplication>
-#include <QGuiApplication>
+#include "platform/widgets/Text.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
 
-#include <cstdio>
-#include <string>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-QString FromAnsi(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Centred on the screen, not over the active window as Qt places a parentless box.
+// Centred on the screen, not over the active window as Qt places a parentless box, with
+// its button centred below the icon and the text, not at the right edge as most styles
+// put it.
 class CentredBox : public QMessageBox {
+public:
+    CentredBox() { CentreButtons(); }
+
 protected:
+    void changeEvent(QEvent* e) override {
+        QMessageBox::changeEvent(e); // a new style puts the buttons back where it likes
+        if (e->type() == QEvent::StyleChange)
+            CentreButtons();
+    }
+
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e); // fixes the box's size
         if (QScreen* s = screen()) {
@@ -30,14 +38,15 @@ protected:
             move(frame.topLeft());
         }
     }
+
+private:
+    void CentreButtons() {
+        if (auto* buttons = findChild<QDialogButtonBox*>())
+            buttons->setCenterButtons(true);
+    }
 };
 
 void ShowCriticalBox(std::string_view text, std::string_view caption) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        // No windows yet (or none at all): the message still goes somewhere.
-        std::fprintf(stderr, "%s: %s\n", std::string(caption).c_str(), std::string(text).c_str());
-        return;
-    }
     CentredBox box;
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(FromAnsi(caption));
