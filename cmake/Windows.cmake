@@ -4,6 +4,8 @@
 # The C and C++ runtimes and the thread library go into each exe.
 enable_language(RC)
 add_link_options(-static)
+# No symbol tables in the shipped exe.
+add_link_options($<$<CONFIG:Release>:-s>)
 
 if(CMAKE_CROSSCOMPILING)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh)
