@@ -4,8 +4,8 @@
 # alternating order. Prints min / median / max of each and of the paired ratios.
 #   bench/startup-windows.sh [REPETITIONS]     (default 41)
 # Needs the Windows build and the X11 probe of the bench build:
-#   scripts/test-windows (or: TALLYFOLD_QT_WINDOWS=$(scripts/build-qt-windows) \
-#     cmake --preset windows && cmake --build --preset windows) and
+#   export TALLYFOLD_QT_WINDOWS=$(scripts/build-qt-windows) && cmake --preset windows &&
+#   cmake --build --preset windows --target tallyfold minimal_window &&
 #   cmake --preset bench && cmake --build --preset bench --target map_probe
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
