@@ -1,11 +1,13 @@
 #include "controls/IntEditModel.h"
 
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace controls {
+
+namespace vk = platform::vk;
 
 namespace {
 

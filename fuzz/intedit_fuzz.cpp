@@ -1,7 +1,7 @@
 // The integer-edit model driven by a stream of keys, edited texts, writer calls and exits.
 
 #include "controls/IntEditModel.h"
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "controls/IntEditModel.h"
 
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
+#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,15 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using controls::IntEditModel;
 using platform::Word;
-namespace vk = controls::vk;
+namespace vk = platform::vk;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr Word kLeft = 37, kRight = 39;
-
-// Parameter rows print as their names.
-template <class Row>
-requires requires(const Row& row) {
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
 
 // A text standing in for the edit; counts what the model asks of it.
 class FakeEdit : public controls::IntEditView {

@@ -1,4 +1,6 @@
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
+
+#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
@@ -18,15 +22,6 @@ TEST(IntToStr, WritesMinusAndNoLeadingZeros) {
     EXPECT_EQ(platform::IntToStr(-42), "-42");
     EXPECT_EQ(platform::IntToStr(kMax), "2147483647");
     EXPECT_EQ(platform::IntToStr(kMin), "-2147483648");
-}
-
-// Parameter rows print as their names.
-template <class Row>
-requires requires(const Row& row) {
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
 }
 
 struct Good {

@@ -1,7 +1,7 @@
-#include "platform/ErrorHandler.h"
+#include "platform/widgets/ErrorHandler.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <exception>
 #include <string>

@@ -1,7 +1,7 @@
-#include "platform/Label.h"
+#include "platform/widgets/Label.h"
 
-#include "platform/Font.h"
-#include "platform/Form.h"
+#include "platform/widgets/Font.h"
+#include "platform/widgets/Form.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "platform/widgets/Shell.h"
 
 #include <QDesktopServices>
 #include <QString>

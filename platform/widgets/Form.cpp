@@ -1,8 +1,8 @@
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 
-#include "platform/Application.h"
-#include "platform/Font.h"
-#include "platform/Label.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Font.h"
+#include "platform/widgets/Label.h"
 
 #include <QApplication>
 #include <QCloseEvent>

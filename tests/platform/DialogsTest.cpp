@@ -1,8 +1,8 @@
-#include "ModalBoxes.h"
+#include "tests/support/ModalBoxes.h"
 
-#include "platform/Convert.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorHandler.h"
+#include "platform/core/Convert.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ErrorHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using testing_support::ModalBoxes;
-using testing_support::SeenBox;
+using testsupport::ModalBoxes;
+using testsupport::SeenBox;
 
 void ExpectStopBoxWithOneOk(const SeenBox& box) {
     EXPECT_EQ(box.icon, QMessageBox::Critical);

@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "platform/core/CommandLine.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,6 @@
-#include "platform/Edit.h"
+#include "platform/widgets/KeyMap.h"
+
+#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +9,10 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using platform::ScanCodeSet;
 using platform::VirtualKeyFromQt;
-
-// Parameter rows print as their names.
-template <class Row>
-requires requires(const Row& row) {
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
 
 struct KeyCase {
     const char* name;

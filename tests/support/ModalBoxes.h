@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace testing_support {
+namespace testsupport {
 
 struct SeenBox {
     QString caption;
@@ -66,4 +66,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace testing_support
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "platform/Directory.h"
+#include "platform/core/Directory.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
