@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -52,7 +54,8 @@ void TForm1::btn_okClick() {
         request.Last = ie_end->Position();
         request.Digits = ie_dpl->Position();
         request.Placement = RadioGroup1->ItemIndex();
-        series::CreateSeries(request, {platform::MakeDirectory, platform::ShowErrorDialog});
+        const platform::DirectoryMaker makeDirectory(request.BaseDir);
+        series::CreateSeries(request, {std::cref(makeDirectory), platform::ShowErrorDialog});
         close();
     });
 }
