@@ -3,9 +3,11 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/StyleImages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -68,6 +70,8 @@ void TForm::SetFontHeight(int value) {
 
 void TForm::Loaded() {
     loading_ = false;
+    if (findChild<QGroupBox*>() != nullptr)
+        PreloadGroupBoxFrame();
     setFixedSize(size());
     // Sized once, with the fonts and captions as stored, not at every property on the way.
     for (TLabel* label : findChildren<TLabel*>())
