@@ -1,23 +1,18 @@
 #include "platform/widgets/Dialogs.h"
 
-#include <QApplication>
-#include <QGuiApplication>
+#include "platform/widgets/Text.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
 
-#include <cstdio>
-#include <string>
+#include <string_view>
 
 namespace platform {
 
 namespace {
-
-QString FromAnsi(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Centred on the screen, not over the active window as Qt places a parentless box.
 class CentredBox : public QMessageBox {
@@ -33,11 +28,6 @@ protected:
 };
 
 void ShowCriticalBox(std::string_view text, std::string_view caption) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        // No windows yet (or none at all): the message still goes somewhere.
-        std::fprintf(stderr, "%s: %s\n", std::string(caption).c_str(), std::string(text).c_str());
-        return;
-    }
     CentredBox box;
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(FromAnsi(caption));

@@ -2,8 +2,9 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
-#include "platform/widgets/Label.h"
+#include "platform/widgets/Layout.h"
 #include "platform/widgets/StyleImages.h"
+#include "platform/widgets/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,14 +41,16 @@ bool CanPress(const QPushButton* button) {
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {}
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    BeginLayout(*this);
+}
 
 std::string TForm::Caption() const {
-    return windowTitle().toLocal8Bit().toStdString();
+    return ToAnsi(windowTitle());
 }
 
 void TForm::SetCaption(std::string_view caption) {
-    setWindowTitle(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    setWindowTitle(FromAnsi(caption));
 }
 
 void TForm::SetLeft(int value) {
@@ -73,9 +76,7 @@ void TForm::Loaded() {
     if (findChild<QGroupBox*>() != nullptr)
         PreloadGroupBoxFrame();
     setFixedSize(size());
-    // Sized once, with the fonts and captions as stored, not at every property on the way.
-    for (TLabel* label : findChildren<TLabel*>())
-        label->AdjustBounds();
+    EndLayout(*this);
 
     // The form decides what Enter does, so no button may take it on its own.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -87,15 +88,6 @@ void TForm::Loaded() {
         }
         if (button->property("Cancel").toBool())
             cancelButton_ = button;
-    }
-
-    // The first control of the tab cycle gets the focus when the window is activated.
-    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->focusProxy() == nullptr &&
-            isAncestorOf(w) && !w->isHidden()) {
-            w->setFocus(Qt::TabFocusReason);
-            break;
-        }
     }
 
     if (!onCreate_.isEmpty())

@@ -51,7 +51,8 @@ public:
 
 protected:
     // Finishes a form whose layout has just been applied: fixes its size, takes over
-    // the buttons' keys, sets the first focus and runs OnCreate. Call it once.
+    // the buttons' keys and runs OnCreate. Call it once. The first control of the tab
+    // cycle gets the focus when the window is first activated.
     void Loaded();
 
     void keyPressEvent(QKeyEvent* e) override;

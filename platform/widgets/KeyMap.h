@@ -17,8 +17,10 @@ enum class ScanCodeSet {
 // The scan-code set of the running platform plugin.
 ScanCodeSet NativeScanCodeSet();
 
-// The Win32 virtual-key code of a Qt key; 0 when there is none. The digit row is taken
-// from the scan code where there is one, so Shift+1 is still '1' whatever it types.
+// The Win32 virtual-key code of a Qt key; 0 when there is none. Every key with a code is
+// mapped, not only those the integer edit steps on: the edit raises all keys to its handlers.
+// The digit row is taken from the scan code where there is one, so Shift+1 is still '1'
+// whatever it types.
 Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
                       ScanCodeSet scanCodes);
 

@@ -1,7 +1,8 @@
 #include "platform/widgets/Label.h"
 
 #include "platform/widgets/Font.h"
-#include "platform/widgets/Form.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -17,15 +18,11 @@ TLabel::TLabel(QWidget* owner) : QLabel(owner) {
 }
 
 std::string TLabel::Caption() const {
-    return text().toLocal8Bit().toStdString();
+    return ToAnsi(text());
 }
 
 void TLabel::SetCaption(std::string_view caption) {
-    setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
-}
-
-void TLabel::setText(const QString& text) {
-    QLabel::setText(text);
+    setText(FromAnsi(caption));
     AdjustBounds();
 }
 
@@ -48,10 +45,19 @@ void TLabel::SetFontColor(const QColor& color) {
 }
 
 void TLabel::AdjustBounds() {
-    if (auto* form = qobject_cast<const TForm*>(window()); form != nullptr && form->Loading())
+    if (ApplyingLayout(*this))
         return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
+}
+
+bool TLabel::event(QEvent* e) {
+    // Sized once the layout is applied, with the fonts and captions as stored.
+    if (e->type() == LayoutAppliedEvent()) {
+        AdjustBounds();
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void TLabel::changeEvent(QEvent* e) {

@@ -23,8 +23,6 @@ public:
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
-    // Hides QLabel::setText so that the stored layout's captions size the label too.
-    void setText(const QString& text);
 
     // The character height in pixels, stored negated (-13 is 13 pixels).
     int FontHeight() const;
@@ -33,14 +31,15 @@ public:
     QColor FontColor() const;
     void SetFontColor(const QColor& color);
 
-    // Sizes the label to its caption, keeping its left edge. Skipped while the form it
-    // is on is still applying its stored layout; the form calls it once that is done.
+    // Sizes the label to its caption, keeping its left edge. Skipped while the window it
+    // is on is still applying its stored layout; done again once that is applied.
     void AdjustBounds();
 
 signals:
     void Click();
 
 protected:
+    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -20,6 +20,7 @@ namespace {
 
 using platform::TShiftState;
 using platform::Word;
+namespace vk = platform::vk;
 using testsupport::ModalBoxes;
 
 // A window that records the keys its controls pass on to it.
@@ -77,23 +78,23 @@ TEST_F(PlatformEdit, KeyDownCarriesTheVirtualKeyAndModifiersBeforeTheEditHandles
         TShiftState shift;
     };
     const std::vector<Row> rows = {
-        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 33, 0},
-        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 34, 0},
-        {"End", Qt::Key_End, Qt::NoModifier, 35, 0},
-        {"Home", Qt::Key_Home, Qt::NoModifier, 36, 0},
-        {"Left", Qt::Key_Left, Qt::NoModifier, 37, 0},
-        {"Up", Qt::Key_Up, Qt::NoModifier, 38, 0},
-        {"Right", Qt::Key_Right, Qt::NoModifier, 39, 0},
-        {"Down", Qt::Key_Down, Qt::NoModifier, 40, 0},
-        {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, 38, platform::ssShift},
-        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, 40, platform::ssAlt},
-        {"digit 0", Qt::Key_0, Qt::NoModifier, 48, 0},
-        {"digit 9", Qt::Key_9, Qt::NoModifier, 57, 0},
-        {"keypad 0", Qt::Key_0, Qt::KeypadModifier, 96, 0},
-        {"keypad 9", Qt::Key_9, Qt::KeypadModifier, 105, 0},
-        {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 49, platform::ssShift},
-        {"letter", Qt::Key_B, Qt::NoModifier, 66, 0},
-        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 8, 0},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, vk::Prior, 0},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, vk::Next, 0},
+        {"End", Qt::Key_End, Qt::NoModifier, vk::End, 0},
+        {"Home", Qt::Key_Home, Qt::NoModifier, vk::Home, 0},
+        {"Left", Qt::Key_Left, Qt::NoModifier, vk::Left, 0},
+        {"Up", Qt::Key_Up, Qt::NoModifier, vk::Up, 0},
+        {"Right", Qt::Key_Right, Qt::NoModifier, vk::Right, 0},
+        {"Down", Qt::Key_Down, Qt::NoModifier, vk::Down, 0},
+        {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, vk::Up, platform::ssShift},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, vk::Down, platform::ssAlt},
+        {"digit 0", Qt::Key_0, Qt::NoModifier, vk::Digit0, 0},
+        {"digit 9", Qt::Key_9, Qt::NoModifier, vk::Digit9, 0},
+        {"keypad 0", Qt::Key_0, Qt::KeypadModifier, vk::Numpad0, 0},
+        {"keypad 9", Qt::Key_9, Qt::KeypadModifier, vk::Numpad9, 0},
+        {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier, vk::Digit(1), platform::ssShift},
+        {"letter", Qt::Key_B, Qt::NoModifier, vk::Letter('B'), 0},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, vk::Back, 0},
     };
     plain->setFocus();
     for (const Row& row : rows) {
@@ -114,7 +115,7 @@ TEST_F(PlatformEdit, KeyUpCarriesTheVirtualKey) {
     plain->OnKeyUp = [&](QObject*, Word& key, TShiftState) { ups.push_back(key); };
     QTest::keyRelease(plain, Qt::Key_Up);
     QTest::keyRelease(plain, Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_EQ(ups, (std::vector<Word>{38, 101}));
+    EXPECT_EQ(ups, (std::vector<Word>{vk::Up, vk::Numpad(5)}));
 }
 
 TEST_F(PlatformEdit, EnterAndEscGoToTheWindowUnraisedWhileStepKeysStayInTheEdit) {
@@ -129,7 +130,7 @@ TEST_F(PlatformEdit, EnterAndEscGoToTheWindowUnraisedWhileStepKeysStayInTheEdit)
 
 TEST_F(PlatformEdit, KeySetToZeroByTheHandlerDoesNotReachTheEdit) {
     plain->OnKeyDown = [](QObject*, Word& key, TShiftState) {
-        if (key == 'A')
+        if (key == vk::Letter('A'))
             key = 0;
     };
     QTest::keyClicks(plain, "bab");
@@ -139,7 +140,7 @@ TEST_F(PlatformEdit, KeySetToZeroByTheHandlerDoesNotReachTheEdit) {
 
 TEST_F(PlatformEdit, RaisingHandlerShowsTheStopBoxAndKeepsTheKeyFromTheEdit) {
     plain->OnKeyDown = [](QObject*, Word& key, TShiftState) {
-        if (key == 'X')
+        if (key == vk::Letter('X'))
             throw platform::EConvertError("'x' is not a valid integer value");
     };
     ModalBoxes boxes;
