@@ -163,7 +163,7 @@ TEST_F(Faults, UnprivilegedUserInARootOwnedBaseGetsOneBoxPerNumber) {
         const auto result = testsupport::InChild(false, [&]() -> std::string {
             if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
                 setresuid(65534, 65534, 65534) != 0) {
-                return Errno("cannot become uid 65534");
+                return testsupport::kSkip + Errno("cannot become uid 65534");
             }
             if (access(base.c_str(), R_OK | X_OK) != 0) {
                 return testsupport::kSkip + Errno("uid 65534 cannot reach " + base.string());
