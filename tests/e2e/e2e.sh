@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built program like a person would, on its own virtual display, and checks
 # what it leaves in a fresh base directory.
-#   e2e.sh PROGRAM typical|existing|escape|nodisplay
+#   e2e.sh PROGRAM typical|existing|escape|readonly|nodisplay
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -64,13 +64,30 @@ for tool in Xvfb xdotool; do
     fi
 done
 
+# readonly: the base is a read-only bind mount, which binds root too, in a mount namespace
+# of the program's own (a user namespace as well when not root), so the host never sees it.
+launch=("$exe" "$base")
+if [ "$scenario" = readonly ]; then
+    private=(unshare -m)
+    [ "$(id -u)" -eq 0 ] || private=(unshare -rm)
+    ro_base='mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"'
+    if ! "${private[@]}" sh -c "$ro_base" sh "$base" 2>"$work/mount.log"; then
+        echo "e2e $scenario: skipped, cannot mount read-only here: $(head -n1 "$work/mount.log")"
+        exit 77
+    fi
+    launch=("${private[@]}" sh -c "$ro_base"' && exec "$2" "$1"' sh "$base" "$exe")
+    printf 'kept' >"$base/disc02"
+    touch -d @1000000000 "$base/disc02"
+    before=$(stat -c '%n %s %Y %a' "$base/disc02"; sha256sum <"$base/disc02")
+fi
+
 # Xvfb picks a free display and writes its number once it takes connections.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$exe" "$base" >"$work/app.log" 2>&1 &
+"${launch[@]}" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
@@ -129,6 +146,23 @@ escape)
     keys Escape
     ends_with_zero
     [ -z "$(listing)" ] || fail "created: $(listing)"
+    ;;
+readonly)
+    enter_typical_run
+    # One box for each number, one at a time; a fourth would keep the program from ending.
+    last=""
+    for n in 1 2 3; do
+        within 10 sh -c "xdotool search --onlyvisible --name '^Error\$' | grep -vx '$last' | grep -q ." ||
+            fail "box $n did not appear"
+        [ "$(xdotool search --onlyvisible --name '^Error$' | wc -l)" -eq 1 ] || fail "more than one box"
+        last=$(window_named '^Error$')
+        xdotool windowfocus --sync "$last" || fail "cannot focus box $n"
+        keys Return
+    done
+    ends_with_zero
+    [ "$(listing)" = "disc02 " ] || fail "created: $(listing)"
+    [ "$(stat -c '%n %s %Y %a' "$base/disc02"; sha256sum <"$base/disc02")" = "$before" ] ||
+        fail "disc02 changed"
     ;;
 *)
     fail "unknown scenario"
