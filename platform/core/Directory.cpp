@@ -36,25 +36,29 @@ bool MakeDirectory(const std::string& path) {
 #endif
 }
 
+#ifdef _WIN32
+DirectoryMaker::DirectoryMaker(std::string) {}
+
+DirectoryMaker::~DirectoryMaker() = default;
+
+bool DirectoryMaker::operator()(const std::string& path) const {
+    return MakeDirectory(path);
+}
+#else
 DirectoryMaker::DirectoryMaker(std::string baseDir) : baseDir_(std::move(baseDir)) {
-#ifndef _WIN32
     // O_PATH reads and changes nothing; it follows a symlinked base as mkdir would.
     if (!baseDir_.empty() && Acceptable(baseDir_)) {
         baseFd_ = open(baseDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-#endif
 }
 
 DirectoryMaker::~DirectoryMaker() {
-#ifndef _WIN32
     if (baseFd_ >= 0) {
         close(baseFd_);
     }
-#endif
 }
 
 bool DirectoryMaker::operator()(const std::string& path) const {
-#ifndef _WIN32
     // A name that starts with a separator stays below the base only in the full path.
     if (baseFd_ >= 0 && path.size() > baseDir_.size() && path[baseDir_.size()] != '/' &&
         path.compare(0, baseDir_.size(), baseDir_) == 0) {
@@ -63,8 +67,8 @@ bool DirectoryMaker::operator()(const std::string& path) const {
         }
         return mkdirat(baseFd_, path.c_str() + baseDir_.size(), 0777) == 0;
     }
-#endif
     return MakeDirectory(path);
 }
+#endif
 
 } // namespace platform

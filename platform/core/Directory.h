@@ -23,8 +23,10 @@ public:
     bool operator()(const std::string& path) const;
 
 private:
+#ifndef _WIN32
     std::string baseDir_;
     int baseFd_ = -1;
+#endif
 };
 
 } // namespace platform
