@@ -56,7 +56,7 @@ int RunSeries(const std::string& baseDir, int first, int last) {
     request.First = first;
     request.Last = last;
     request.Digits = 2;
-    int boxes = 0;
+    int boxes = 0; // a box with another text counts 1000, so that it cannot pass unseen
     const platform::DirectoryMaker makeDirectory(request.BaseDir);
     series::CreateSeries(request, {std::cref(makeDirectory), [&boxes](std::string_view message) {
                                        boxes += message == "Cannot create directory." ? 1 : 1000;
