@@ -45,10 +45,13 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # -noreset: without it the server resets whenever its last client leaves, that is between
 # any two runs, and a run that connects meanwhile fails.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>>"$work/errors" &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start" >>"$work/errors"; exit 1; }
+if ! [ -s "$work/display" ]; then
+    { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; } >>"$work/errors"
+    exit 1
+fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # How long each window stays up after its first frame, so the peak covers it in use.
