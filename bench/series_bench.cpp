@@ -174,7 +174,7 @@ BENCHMARK(BM_Naming)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 201;
+    int rounds = 501;
     std::string root = "/dev/shm";
     // Our own options first; the rest go to Google Benchmark.
     std::vector<char*> rest{argv[0]};

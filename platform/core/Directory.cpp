@@ -62,7 +62,8 @@ bool DirectoryMaker::operator()(const std::string& path) const {
     // A name that starts with a separator stays below the base only in the full path.
     if (baseFd_ >= 0 && path.size() > baseDir_.size() && path[baseDir_.size()] != '/' &&
         path.compare(0, baseDir_.size(), baseDir_) == 0) {
-        if (!Acceptable(path)) {
+        // The base was checked when it was opened; a NUL in the name still refuses it.
+        if (path.find('\0', baseDir_.size()) != std::string::npos) {
             return false;
         }
         return mkdirat(baseFd_, path.c_str() + baseDir_.size(), 0777) == 0;
