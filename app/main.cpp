@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace app {
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* owner) : platform::TForm(owner) {
@@ -61,3 +63,5 @@ void TForm1::Label7Click() {
             platform::ShellOpen(std::string("MAILTO:") + std::string(app::ContactAddress)));
     });
 }
+
+} // namespace app

@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Layout.h"
@@ -13,6 +14,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+
+#include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -42,6 +46,7 @@ TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
+    InstallAccessibility();
     BeginLayout(*this);
 }
 
@@ -72,7 +77,6 @@ void TForm::SetFontHeight(int value) {
 }
 
 void TForm::Loaded() {
-    loading_ = false;
     if (findChild<QGroupBox*>() != nullptr)
         PreloadGroupBoxFrame();
     setFixedSize(size());
@@ -90,8 +94,11 @@ void TForm::Loaded() {
             cancelButton_ = button;
     }
 
-    if (!onCreate_.isEmpty())
-        QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection);
+    // A misspelt handler in the layout would otherwise leave the form silently unset.
+    if (!onCreate_.isEmpty() &&
+        !QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection))
+        throw std::logic_error(std::string(metaObject()->className()) +
+                               ": OnCreate names no slot '" + onCreate_.toStdString() + "()'");
 }
 
 bool TForm::DialogKey(QKeyEvent* e) {

@@ -1,17 +1,20 @@
 #include "platform/widgets/Label.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPalette>
 
 namespace platform {
 
 TLabel::TLabel(QWidget* owner) : QLabel(owner) {
+    InstallAccessibility();
     // Captions are shown as they are, never read as markup.
     setTextFormat(Qt::PlainText);
     AdjustBounds();
@@ -49,6 +52,14 @@ void TLabel::AdjustBounds() {
         return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
+}
+
+bool TLabel::Clickable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::Click));
+}
+
+void TLabel::Press() {
+    emit Click();
 }
 
 bool TLabel::event(QEvent* e) {

@@ -35,6 +35,11 @@ public:
     // is on is still applying its stored layout; done again once that is applied.
     void AdjustBounds();
 
+    // Whether anything handles Click, which makes the label a link to assistive
+    // technology; Press raises Click as a click would.
+    bool Clickable() const;
+    void Press();
+
 signals:
     void Click();
 
