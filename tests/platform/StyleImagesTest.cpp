@@ -13,13 +13,16 @@
 
 namespace {
 
-// Whether an image format plugin is mapped into this process.
+// Whether an image format plugin is mapped into this process (Linux tells; elsewhere only
+// the look is compared).
 bool ImagePluginLoaded() {
+#ifdef __linux__
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
         if (line.find("/imageformats/") != std::string::npos)
             return true;
     }
+#endif
     return false;
 }
 
