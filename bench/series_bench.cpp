@@ -1,5 +1,11 @@
-// Series creation against a plain mkdir loop over the same names, and naming alone.
-// The run ends with the ratio series/raw of the median times.
+// Series creation against the floor the system allows: a mkdirat(2) loop over the same
+// names on a descriptor of the base directory, opened once. Both run in the same round on
+// fresh directories, in alternating order, and each round gives one ratio series/floor; the
+// run prints min / median / max of those ratios with the absolute medians beside them.
+// Then naming alone, through Google Benchmark.
+//   series_bench [--rounds=N] [--dir=PATH] [Google Benchmark options]
+// PATH defaults to /dev/shm: on a tmpfs the disk's scatter does not hide a change of a few
+// per cent.
 
 #include "platform/core/Directory.h"
 #include "series/Naming.h"
@@ -8,54 +14,49 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX // a build may define it already
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <cstdlib>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kFirst = 0;
 constexpr int kLast = 999;
 constexpr int kDigits = 3;
-const std::string kBaseName = "disc";
+constexpr std::string_view kBaseName = "disc";
 
-// A new empty directory for one repetition, below TMPDIR (or the system's temp directory).
-std::string FreshDirectory() {
-#ifdef _WIN32
-    static unsigned serial = 0;
-    for (;;) {
-        const fs::path candidate = fs::temp_directory_path() /
-                                   ("tallyfold-bench-" + std::to_string(GetCurrentProcessId()) +
-                                    "-" + std::to_string(++serial));
-        if (fs::create_directory(candidate)) {
-            return candidate.string() + '\\';
-        }
-    }
-#else
-    std::string pattern = (fs::temp_directory_path() / "tallyfold-bench-XXXXXX").string();
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+#ifndef _WIN32
+
+// A new empty directory below root for one half of a round, ending with the separator.
+std::string FreshDirectory(const std::string& root) {
+    std::string pattern = root + "/tallyfold-bench-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed for " + pattern);
+        throw std::runtime_error("cannot create a directory in " + root + ": " +
+                                 std::strerror(errno));
     }
     return pattern + '/';
-#endif
 }
 
 void Remove(const std::string& dir) {
@@ -63,69 +64,98 @@ void Remove(const std::string& dir) {
     fs::remove_all(dir, ignored);
 }
 
-std::vector<std::string> SeriesNames() {
+// Milliseconds for CreateSeries with the platform's directory creation, as the program runs it.
+double TimeSeries(const std::string& root, int& failures) {
+    series::SeriesRequest request;
+    request.BaseDir = FreshDirectory(root);
+    request.BaseName = std::string(kBaseName);
+    request.First = kFirst;
+    request.Last = kLast;
+    request.Digits = kDigits;
+    const auto start = Clock::now();
+    {
+        platform::DirectoryMaker maker(request.BaseDir);
+        series::CreateSeries(request,
+                             {std::ref(maker), [&failures](std::string_view) { ++failures; }});
+    }
+    const auto stop = Clock::now();
+    Remove(request.BaseDir);
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// Milliseconds for the floor: the names made beforehand, one mkdirat each.
+double TimeFloor(const std::string& root, const std::vector<std::string>& names, int& failures) {
+    const std::string dir = FreshDirectory(root);
+    const auto start = Clock::now();
+    const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) {
+        failures += mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : 1;
+    }
+    close(fd);
+    const auto stop = Clock::now();
+    Remove(dir);
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+const char* FileSystemOf(const std::string& dir) {
+    struct statfs info {};
+    if (statfs(dir.c_str(), &info) != 0) {
+        return "unknown";
+    }
+    switch (info.f_type) {
+    case 0x01021994:
+        return "tmpfs";
+    case 0xEF53:
+        return "ext2/3/4";
+    case 0x58465342:
+        return "xfs";
+    case 0x9123683E:
+        return "btrfs";
+    default:
+        return "other";
+    }
+}
+
+int PairedRounds(int rounds, const std::string& root) {
     std::vector<std::string> names;
     for (int n = kFirst; n <= kLast; ++n) {
         names.push_back(series::ComposeDirName(kBaseName, series::FormatNumber(n, kDigits), "", 0));
     }
-    return names;
-}
-
-void BM_CreateSeries(benchmark::State& state) {
     int failures = 0;
-    const series::SeriesOps ops{platform::MakeDirectory,
-                                [&failures](std::string_view) { ++failures; }};
-    for (auto _ : state) {
-        state.PauseTiming();
-        series::SeriesRequest request;
-        request.BaseDir = FreshDirectory();
-        request.BaseName = kBaseName;
-        request.First = kFirst;
-        request.Last = kLast;
-        request.Digits = kDigits;
-        state.ResumeTiming();
+    // One unrecorded round each warms the caches and the allocator.
+    TimeSeries(root, failures);
+    TimeFloor(root, names, failures);
 
-        series::CreateSeries(request, ops);
-
-        state.PauseTiming();
-        Remove(request.BaseDir);
-        state.ResumeTiming();
+    std::vector<double> seriesMs, floorMs, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double s = 0, f = 0;
+        if (round % 2 == 0) {
+            s = TimeSeries(root, failures);
+            f = TimeFloor(root, names, failures);
+        } else {
+            f = TimeFloor(root, names, failures);
+            s = TimeSeries(root, failures);
+        }
+        seriesMs.push_back(s);
+        floorMs.push_back(f);
+        ratios.push_back(s / f);
     }
     if (failures != 0) {
-        state.SkipWithError("some directories were not created");
+        std::fprintf(stderr, "series_bench: %d directories were not created\n", failures);
+        return 1;
     }
-    state.SetItemsProcessed(state.iterations() * (kLast - kFirst + 1));
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%d directories a run, %d paired rounds in %s (%s)\n", kLast - kFirst + 1, rounds,
+                root.c_str(), FileSystemOf(root));
+    std::printf("median ms: CreateSeries %.3f, mkdirat loop %.3f\n", Median(seriesMs),
+                Median(floorMs));
+    std::printf("ratio CreateSeries/mkdirat per round: min %.3f  median %.3f  max %.3f\n", *lo,
+                Median(ratios), *hi);
+    std::fflush(stdout);
+    return 0;
 }
 
-void BM_RawMkdir(benchmark::State& state) {
-    const std::vector<std::string> names = SeriesNames();
-    std::vector<std::string> paths(names.size());
-    int failures = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string dir = FreshDirectory();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            paths[i] = dir + names[i];
-        }
-        state.ResumeTiming();
-
-        for (const std::string& path : paths) {
-#ifdef _WIN32
-            failures += CreateDirectoryA(path.c_str(), nullptr) != 0 ? 0 : 1;
-#else
-            failures += mkdir(path.c_str(), 0777) == 0 ? 0 : 1;
 #endif
-        }
-
-        state.PauseTiming();
-        Remove(dir);
-        state.ResumeTiming();
-    }
-    if (failures != 0) {
-        state.SkipWithError("some directories were not created");
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
-}
 
 void BM_Naming(benchmark::State& state) {
     for (auto _ : state) {
@@ -139,59 +169,45 @@ void BM_Naming(benchmark::State& state) {
     state.counters["per_name"] = benchmark::Counter(
         1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-
-BENCHMARK(BM_CreateSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawMkdir)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Naming)->Unit(benchmark::kMicrosecond);
-
-// Keeps the real time of every single repetition, to compare the two creation loops.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> times;
-
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-void PrintSummary(const std::string& label, const std::vector<double>& values) {
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    std::printf("%-16s min %8.3f  median %8.3f  max %8.3f ms  (%zu runs)\n", label.c_str(), *lo,
-                Median(values), *hi, values.size());
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    int rounds = 501;
+    std::string root = "/dev/shm";
+    // Our own options first; the rest go to Google Benchmark.
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--rounds=")) {
+            rounds = std::atoi(argv[i] + 9);
+        } else if (arg.starts_with("--dir=")) {
+            root = argv[i] + 6;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (rounds < 1) {
+        std::fprintf(stderr, "series_bench: --rounds takes a positive number\n");
+        return 2;
+    }
+#ifndef _WIN32
+    try {
+        if (PairedRounds(rounds, root) != 0) {
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "series_bench: %s\n", error.what());
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto series = reporter.times.find("BM_CreateSeries");
-    const auto raw = reporter.times.find("BM_RawMkdir");
-    if (series != reporter.times.end() && raw != reporter.times.end()) {
-        std::printf("\n1000 directories per run\n");
-        PrintSummary("CreateSeries", series->second);
-        PrintSummary("raw mkdir loop", raw->second);
-        std::printf("ratio series/raw of the medians: %.3f (target <= 1.05)\n",
-                    Median(series->second) / Median(raw->second));
+#endif
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+        return 2;
     }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Start-up time (exec to the window mapped) and peak RSS of the program against a
-# minimal Qt Widgets window with one button, both in the same run on one Xvfb display,
-# in alternating order. Prints min / median / max of each and the ratios of the medians.
-#   bench/startup.sh [REPETITIONS]        (default 101; BUILD=build/bench)
+# Start-up of the program against a minimal Qt Widgets window with one button: time from
+# exec to the window mapped, to its first painted frame, and peak RSS. Both run in every
+# round on one Xvfb display, in alternating order; each round gives one ratio
+# program/minimal per figure, and the run prints min / median / max of those ratios with
+# the absolute medians beside them.
+#   bench/startup.sh [ROUNDS]        (default 101; BUILD=build/bench)
 # The figures scatter less on fixed CPUs: taskset -c 2,3 bench/startup.sh
-# Needs the bench build: cmake --preset bench && cmake --build --preset bench \
-#   --target tallyfold minimal_window map_probe
+# Needs the bench build: cmake --preset bench && cmake --build --preset bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$root/build/bench}"
 reps="${1:-101}"
+case "$reps" in '' | *[!0-9]* | 0) echo "usage: bench/startup.sh [ROUNDS]" >&2; exit 2 ;; esac
 
 program="$build/app/tallyfold"
 minimal="$build/bench/minimal_window"
@@ -22,66 +24,92 @@ command -v Xvfb >/dev/null || { echo "startup.sh: Xvfb is missing (scripts/boots
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-startup.XXXXXX")
 xvfb_pid=""
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local status=$?
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    # What went wrong is shown before the files go.
+    if [ "$status" -ne 0 ] && [ -s "$work/errors" ]; then
+        cat "$work/errors" >&2
+    fi
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 mkdir "$work/base" "$work/runtime" && chmod 700 "$work/runtime"
+: >"$work/errors"
 export XDG_RUNTIME_DIR="$work/runtime"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# -noreset: the server would reset whenever the last window of a run goes away, and the
-# next run could find it mid-reset.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: without it the server resets whenever its last client leaves, that is between
+# any two runs, and a run that connects meanwhile fails.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
+if ! [ -s "$work/display" ]; then
+    { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; } >>"$work/errors"
+    exit 1
+fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# How long each window stays up after it is mapped, so the peak covers it painted.
+# How long each window stays up after its first frame, so the peak covers it in use.
 hold_ms=300
 
-measure() { # name, command...
-    local name=$1
-    shift
-    "$probe" "$hold_ms" "$@" 2>>"$work/errors" | sed "s/^/$name /" >>"$work/samples"
+measure() { # round, name, command...
+    local round=$1 name=$2
+    shift 2
+    local line
+    if ! line=$("$probe" "$hold_ms" "$@" 2>>"$work/errors"); then
+        echo "startup.sh: round $round, $name failed" >>"$work/errors"
+        exit 1
+    fi
+    echo "$round $name $line" >>"$work/samples"
 }
 
 # One unrecorded run each fills the file cache.
-"$probe" "$hold_ms" "$minimal" >/dev/null
-"$probe" "$hold_ms" "$program" "$work/base" >/dev/null
+measure 0 minimal "$minimal" && measure 0 program "$program" "$work/base"
+: >"$work/samples"
 
 for i in $(seq "$reps"); do
     if [ $((i % 2)) -eq 0 ]; then
-        measure program "$program" "$work/base"
-        measure minimal "$minimal"
+        measure "$i" program "$program" "$work/base"
+        measure "$i" minimal "$minimal"
     else
-        measure minimal "$minimal"
-        measure program "$program" "$work/base"
+        measure "$i" minimal "$minimal"
+        measure "$i" program "$program" "$work/base"
     fi
 done
 
-if [ -s "$work/errors" ]; then
-    cat "$work/errors" >&2
-fi
+# Each round's values, and its ratios program/minimal, as "figure value" lines.
+awk '
+    { for (f = 3; f <= NF; ++f) { split($f, kv, "="); v[$1, $2, kv[1]] = kv[2] } rounds[$1] = 1 }
+    END {
+        n = split("map_ms paint_ms maxrss_kb", figs, " ")
+        for (r in rounds) for (k = 1; k <= n; ++k) {
+            p = v[r, "program", figs[k]]; m = v[r, "minimal", figs[k]]
+            print figs[k] "/program", p; print figs[k] "/minimal", m; print figs[k] "/ratio", p / m
+        }
+    }' "$work/samples" >"$work/values"
 
-# Median of a column of numbers on stdin (lower middle for an even count).
-stats() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f %.2f %.2f\n", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
-column() { # name, field
-    grep "^$1 " "$work/samples" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2
+# min median max of one figure (lower middle for an even count).
+stats() {
+    grep "^$1 " "$work/values" | cut -d' ' -f2 | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%s %s %s\n", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 
-read -r pmin pmed pmax < <(column program map_ms | stats)
-read -r mmin mmed mmax < <(column minimal map_ms | stats)
-read -r prmin prmed prmax < <(column program maxrss_kb | stats)
-read -r mrmin mrmed mrmax < <(column minimal maxrss_kb | stats)
-
-echo "repetitions: $reps each, alternating; machine: $(nproc) CPUs, $(uname -srm)"
-printf "%-28s %10s %10s %10s\n" "" min median max
-printf "%-28s %10s %10s %10s\n" "start-up ms, tallyfold" "$pmin" "$pmed" "$pmax"
-printf "%-28s %10s %10s %10s\n" "start-up ms, minimal window" "$mmin" "$mmed" "$mmax"
-printf "%-28s %10s %10s %10s\n" "peak RSS kB, tallyfold" "$prmin" "$prmed" "$prmax"
-printf "%-28s %10s %10s %10s\n" "peak RSS kB, minimal window" "$mrmin" "$mrmed" "$mrmax"
-awk -v p="$pmed" -v m="$mmed" -v pr="$prmed" -v mr="$mrmed" \
-    'BEGIN { printf "ratio of medians: start-up %.3f, peak RSS %.3f\n", p / m, pr / mr }'
+echo "rounds: $reps, alternating; machine: $(nproc) CPUs, $(uname -srm)"
+printf "%-30s %9s %9s %9s   %s\n" "program / minimal window" min median max "medians: program, minimal"
+for fig in map_ms paint_ms maxrss_kb; do
+    case $fig in
+        map_ms) label="exec to window mapped" unit=ms ;;
+        paint_ms) label="exec to first painted frame" unit=ms ;;
+        maxrss_kb) label="peak RSS" unit=kB ;;
+    esac
+    read -r lo med hi < <(stats "$fig/ratio")
+    read -r _ pmed _ < <(stats "$fig/program")
+    read -r _ mmed _ < <(stats "$fig/minimal")
+    printf "%-30s %9.3f %9.3f %9.3f   %s %s, %s %s\n" "$label" "$lo" "$med" "$hi" \
+        "$pmed" "$unit" "$mmed" "$unit"
+done

@@ -15,12 +15,14 @@ void CreateSeries(const SeriesRequest& request, const SeriesOps& ops) {
     const std::int64_t first = request.First;
     const std::int64_t count = std::int64_t{request.Last} - first + 1;
 
+    // One path buffer for the run: the base stays, each name replaces the one before.
+    std::string path = request.BaseDir;
+    const std::size_t baseLength = path.size();
     for (std::int64_t i = 0; i < count; ++i) {
         const auto number = static_cast<std::int32_t>(first + i);
         const NumberText text = FormatNumber(number, request.Digits);
-        const std::string path =
-            request.BaseDir +
-            ComposeDirName(request.BaseName, text, request.Extension, request.Placement);
+        path.resize(baseLength);
+        path += ComposeDirName(request.BaseName, text, request.Extension, request.Placement);
         if (!ops.MakeDirectory(path)) {
             ops.ShowError(kCannotCreateDirectory);
         }

@@ -4,10 +4,12 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Layout.h"
+#include "platform/widgets/StyleImages.h"
 #include "platform/widgets/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -75,6 +77,8 @@ void TForm::SetFontHeight(int value) {
 }
 
 void TForm::Loaded() {
+    if (findChild<QGroupBox*>() != nullptr)
+        PreloadGroupBoxFrame();
     setFixedSize(size());
     EndLayout(*this);
 

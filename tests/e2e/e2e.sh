@@ -3,7 +3,7 @@
 # what it leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
-# geometry; on Linux also toolkitargs, dpi192, scale2, dpi144, nodisplay. A PROGRAM
+# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay. A PROGRAM
 # ending in .exe runs under Wine, with a window manager (openbox) so that focus moves to
 # a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
@@ -78,6 +78,23 @@ for tool in "${tools[@]}"; do
     fi
 done
 
+# readonly: the base is a read-only bind mount, which binds root too, in a mount namespace
+# of the program's own (a user namespace as well when not root), so the host never sees it.
+prefix=()
+if [ "$scenario" = readonly ]; then
+    private=(unshare -m)
+    [ "$(id -u)" -eq 0 ] || private=(unshare -rm)
+    ro_base='mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"'
+    if ! "${private[@]}" sh -c "$ro_base" sh "$base" 2>"$work/mount.log"; then
+        echo "e2e $scenario: skipped, cannot mount read-only here: $(head -n1 "$work/mount.log")"
+        exit 77
+    fi
+    prefix=("${private[@]}" sh -c "$ro_base"' && shift && exec "$@"' sh "$base")
+    printf 'kept' >"$base/disc02"
+    touch -d @1000000000 "$base/disc02"
+    before=$(stat -c '%n %s %Y %a' "$base/disc02"; sha256sum <"$base/disc02")
+fi
+
 # Xvfb picks a free display and writes its number once it takes connections. Room for
 # the window at twice its size where it opens; -noreset keeps the resources set below.
 Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
@@ -120,7 +137,7 @@ start() {
         for arg in "$@"; do args+=("Z:${arg//\//\\}"); done
         wine "$exe" "${args[@]}" >"$work/app.log" 2>&1 &
     else
-        "$exe" "$@" >"$work/app.log" 2>&1 &
+        "${prefix[@]}" "$exe" "$@" >"$work/app.log" 2>&1 &
     fi
     app_pid=$!
     # Under Wine the first start in a fresh prefix sets the prefix up.
@@ -287,6 +304,23 @@ geometry)
     fi
     keys Escape
     ends_with_zero
+    ;;
+readonly)
+    enter_typical_run
+    # One box for each number, one at a time; a fourth would keep the program from ending.
+    last=""
+    for n in 1 2 3; do
+        within 10 sh -c "xdotool search --onlyvisible --name '^Error\$' | grep -vx '$last' | grep -q ." ||
+            fail "box $n did not appear"
+        [ "$(xdotool search --onlyvisible --name '^Error$' | wc -l)" -eq 1 ] || fail "more than one box"
+        last=$(window_named '^Error$')
+        xdotool windowfocus --sync "$last" || fail "cannot focus box $n"
+        keys Return
+    done
+    ends_with_zero
+    [ "$(listing)" = "disc02 " ] || fail "created: $(listing)"
+    [ "$(stat -c '%n %s %Y %a' "$base/disc02"; sha256sum <"$base/disc02")" = "$before" ] ||
+        fail "disc02 changed"
     ;;
 toolkitargs)
     # The toolkit's own options are base directories like any other argument: the

@@ -1,6 +1,9 @@
 #include "platform/core/Directory.h"
 
 #include "tests/support/TempDir.h"
+#ifdef __linux__
+#include "tests/support/Isolated.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -116,17 +119,57 @@ TEST_F(MakeDirectoryTest, GivesTheDefaultAccessRights) {
     EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
 }
 
-TEST_F(MakeDirectoryTest, FailsInsideAReadOnlyDirectory) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into a read-only directory";
+#endif
+
+#ifdef __linux__
+// A read-only mount binds root too, so this runs as root (as in CI) and as anyone else.
+TEST_F(MakeDirectoryTest, FailsInsideAReadOnlyMount) {
+    const fs::path ro = dir_.path() / "ro";
+    fs::create_directory(ro);
+    const auto result = testsupport::InChild(true, [&]() -> std::string {
+        if (std::string refused = testsupport::MountReadOnly(ro.string()); !refused.empty()) {
+            return refused;
+        }
+        return platform::MakeDirectory(At("ro/leaf")) ? "made" : "refused";
+    });
+    if (result.skipped) {
+        GTEST_SKIP() << result.report;
     }
-    fs::create_directory(dir_.path() / "ro");
-    fs::permissions(dir_.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    const bool made = platform::MakeDirectory(At("ro/leaf"));
-    fs::permissions(dir_.path() / "ro", fs::perms::owner_all);
-    EXPECT_FALSE(made);
-    EXPECT_FALSE(fs::exists(dir_.path() / "ro" / "leaf"));
+    EXPECT_EQ(result.report, "refused");
+    EXPECT_FALSE(fs::exists(ro / "leaf"));
 }
 #endif
+
+// The maker creates by the name relative to the base it opened once; what it makes and
+// refuses must be what the full path gives.
+class DirectoryMakerTest : public MakeDirectoryTest {};
+
+TEST_F(DirectoryMakerTest, CreatesTheNamesBelowItsBase) {
+    fs::create_directory(dir_.path() / "sub");
+    const platform::DirectoryMaker make(dir_.prefix());
+    EXPECT_TRUE(make(At("a")));
+    EXPECT_TRUE(make(At("sub/b")));
+    EXPECT_FALSE(make(At("a")));
+    EXPECT_FALSE(make(At("missing/c")));
+    EXPECT_FALSE(make(At("d") + std::string(1, '\0') + "e"));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"a/", "sub/", "sub/b/"}));
+}
+
+TEST_F(DirectoryMakerTest, ANameStartingWithTheSeparatorStaysBelowTheBase) {
+    fs::create_directory(dir_.path() / "base");
+    const platform::DirectoryMaker make(At("base/"));
+    // Taken alone the name would be absolute and name dir_/abs.
+    EXPECT_FALSE(make(At("base/") + At("abs")));
+    EXPECT_TRUE(make(At("base/") + "/rooted"));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"base/", "base/rooted/"}));
+}
+
+TEST_F(DirectoryMakerTest, APathOutsideItsBaseIsCreatedByTheFullPath) {
+    fs::create_directory(dir_.path() / "one");
+    fs::create_directory(dir_.path() / "two");
+    const platform::DirectoryMaker make(At("one/"));
+    EXPECT_TRUE(make(At("two/x")));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"one/", "two/", "two/x/"}));
+}
 
 } // namespace

@@ -4,11 +4,15 @@
 
 #include "platform/core/Directory.h"
 #include "tests/support/TempDir.h"
+#ifdef __linux__
+#include "tests/support/Isolated.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +47,9 @@ protected:
         request.Last = last;
         request.Digits = digits;
         request.Placement = placement;
-        series::CreateSeries(request, {platform::MakeDirectory, [this](std::string_view message) {
+        // As the program runs it.
+        const platform::DirectoryMaker makeDirectory(request.BaseDir);
+        series::CreateSeries(request, {std::cref(makeDirectory), [this](std::string_view message) {
                                            EXPECT_EQ(message, "Cannot create directory.");
                                            ++boxes_;
                                        }});
@@ -185,17 +191,22 @@ TEST_F(CreateSeriesFs, NothingToDoTouchesNothing) {
     EXPECT_TRUE(Entries().empty());
 }
 
-#ifndef _WIN32
+#ifdef __linux__
+// A read-only mount binds root too, so this runs as root (as in CI) and as anyone else.
 TEST_F(CreateSeriesFs, ReadOnlyBaseDirectoryFailsEveryNumber) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into a read-only directory";
-    }
     const fs::path base = dir_.path() / "ro";
     fs::create_directory(base);
-    fs::permissions(base, fs::perms::owner_read | fs::perms::owner_exec);
-    Run(base.string() + "/", "disc", "", 1, 3, 1);
-    fs::permissions(base, fs::perms::owner_all);
-    EXPECT_EQ(boxes_, 3);
+    const auto result = testsupport::InChild(true, [&]() -> std::string {
+        if (std::string refused = testsupport::MountReadOnly(base.string()); !refused.empty()) {
+            return refused;
+        }
+        Run(base.string() + "/", "disc", "", 1, 3, 1);
+        return std::to_string(boxes_);
+    });
+    if (result.skipped) {
+        GTEST_SKIP() << result.report;
+    }
+    EXPECT_EQ(result.report, "3");
     EXPECT_EQ(Entries(), (Names{"ro/"}));
 }
 #endif

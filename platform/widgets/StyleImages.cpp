@@ -1,0 +1,56 @@
+#include "platform/widgets/StyleImages.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QString>
+#include <QStyle>
+
+namespace platform {
+
+namespace {
+
+// The hex digits QPixmap::load writes into its cache key: each byte in memory order, low
+// digit first.
+template <typename T> QString KeyDigits(T value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    QString text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (unsigned i = 0; i < sizeof(T); ++i) {
+        text += QLatin1Char(digits[bytes[i] & 0xf]);
+        text += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return text;
+}
+
+} // namespace
+
+void PreloadGroupBoxFrame() {
+    if (QApplication::style() == nullptr ||
+        QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString file =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const QFileInfo info(file);
+    if (!info.exists())
+        return;
+    // The key under which QPixmap(file) looks the image up before reading it.
+    const QString key = QLatin1String("qt_pixmap") + info.absoluteFilePath() +
+                        KeyDigits(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
+                        KeyDigits(static_cast<quint64>(info.size())) + KeyDigits(uint{0});
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return;
+    QImageReader reader(file, "png");
+    // Only the built-in reader: no plugin is asked whether it reads PNG.
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
+
+} // namespace platform
