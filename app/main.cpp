@@ -1,11 +1,11 @@
 #include "app/main.h"
 
 #include "app/Settings.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Directory.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Shell.h"
+#include "platform/core/Directory.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ErrorHandler.h"
+#include "platform/widgets/Shell.h"
 #include "series/BaseDir.h"
 #include "series/Series.h"
 

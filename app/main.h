@@ -1,7 +1,7 @@
 #pragma once
 // Unit main: the program's one window.
 
-#include "platform/Form.h"
+#include "platform/widgets/Form.h"
 #include "ui_main.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 #include "app/MainIcon.h"
 #include "app/Settings.h"
 #include "app/main.h"
-#include "platform/Application.h"
-#include "platform/CommandLine.h"
-#include "platform/Form.h"
+#include "platform/core/CommandLine.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Form.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Series creation against a plain mkdir loop over the same names, and naming alone.
 // The run ends with the ratio series/raw of the median times.
 
-#include "platform/Directory.h"
+#include "platform/core/Directory.h"
 #include "series/Naming.h"
 #include "series/Series.h"
 

@@ -2,7 +2,7 @@
 // Contract for the integer edit control; the implementation may add to it but keeps these.
 
 #include "controls/IntEditModel.h" // the window-free value model
-#include "platform/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
+#include "platform/widgets/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
 
 #include <string_view>
 

@@ -1,11 +1,13 @@
 #include "controls/IntEditModel.h"
 
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace controls {
+
+namespace vk = platform::vk;
 
 namespace {
 
@@ -97,7 +99,7 @@ void IntEditModel::EditKeyDown(platform::Word key) {
         StepCommit(position - lineSize_);
         break;
     default:
-        if ((key >= vk::Digit0 && key <= vk::Digit9) || (key >= vk::Numpad0 && key <= vk::Numpad9))
+        if (vk::IsDigit(key))
             digitsTyped_ = true;
         break;
     }

@@ -2,7 +2,7 @@
 // The integer edit's value and commits, kept apart from any window so that a plain
 // object holding a text can stand in for the edit.
 
-#include "platform/Events.h" // platform::Word
+#include "platform/core/Keys.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,20 +22,6 @@ public:
 protected:
     ~IntEditView() = default;
 };
-
-// Win32 virtual-key codes the model reacts to.
-namespace vk {
-inline constexpr platform::Word Prior = 33; // Page Up
-inline constexpr platform::Word Next = 34;  // Page Down
-inline constexpr platform::Word End = 35;
-inline constexpr platform::Word Home = 36;
-inline constexpr platform::Word Up = 38;
-inline constexpr platform::Word Down = 40;
-inline constexpr platform::Word Digit0 = 48;
-inline constexpr platform::Word Digit9 = 57;
-inline constexpr platform::Word Numpad0 = 96;
-inline constexpr platform::Word Numpad9 = 105;
-} // namespace vk
 
 class IntEditModel {
 public:

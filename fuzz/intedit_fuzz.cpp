@@ -1,17 +1,21 @@
 // The integer-edit model driven by a stream of keys, edited texts, writer calls and exits.
 
 #include "controls/IntEditModel.h"
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
+#include "platform/core/Keys.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
 
 namespace {
+
+namespace vk = platform::vk;
 
 void Check(bool condition) {
     if (!condition) {
@@ -87,20 +91,22 @@ std::string AnyText(Input& in) {
 }
 
 platform::Word AnyKey(Input& in) {
-    static const platform::Word keys[] = {33, 34, 35, 36, 38, 40, 37, 39, 48, 57, 96, 105, 8, 46};
+    static const platform::Word keys[] = {
+        vk::Prior, vk::Next,   vk::End,    vk::Home,    vk::Up,      vk::Down, vk::Left,
+        vk::Right, vk::Digit0, vk::Digit9, vk::Numpad0, vk::Numpad9, vk::Back, vk::Delete};
     const std::uint8_t pick = in.Byte();
     if (pick < 200) {
-        return keys[pick % 14];
+        return keys[pick % std::size(keys)];
     }
     return static_cast<platform::Word>(in.Byte() | (in.Byte() << 8));
 }
 
 bool IsStepKey(platform::Word key) {
-    return (key >= 33 && key <= 36) || key == 38 || key == 40;
+    return (key >= vk::Prior && key <= vk::Home) || key == vk::Up || key == vk::Down;
 }
 
 bool IsDigitKey(platform::Word key) {
-    return (key >= 48 && key <= 57) || (key >= 96 && key <= 105);
+    return (key >= vk::Digit0 && key <= vk::Digit9) || (key >= vk::Numpad0 && key <= vk::Numpad9);
 }
 
 struct Snapshot {
@@ -153,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 2: // a digit typed into the edit
-                model.EditKeyDown(static_cast<platform::Word>('0' + in.Byte() % 10));
+                model.EditKeyDown(vk::Digit(in.Byte() % 10));
                 edit.text += static_cast<char>('0' + in.Byte() % 10);
                 Check(model.DigitsTyped());
                 break;

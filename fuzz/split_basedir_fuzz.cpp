@@ -1,6 +1,6 @@
 // The command-line splitter feeding the base-directory rule, on any text.
 
-#include "platform/CommandLine.h"
+#include "platform/core/CommandLine.h"
 #include "series/BaseDir.h"
 
 #include <cstddef>

@@ -21,7 +21,7 @@ void CreateSeries(const SeriesRequest& request, const SeriesOps& ops) {
         const std::string path =
             request.BaseDir +
             ComposeDirName(request.BaseName, text, request.Extension, request.Placement);
-        if (!ops.CreateDirectory(path)) {
+        if (!ops.MakeDirectory(path)) {
             ops.ShowError(kCannotCreateDirectory);
         }
     }

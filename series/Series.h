@@ -21,7 +21,7 @@ struct SeriesRequest {
 // The run's only ways out to the system, so that it runs against a fake under test.
 struct SeriesOps {
     // Creates the one directory named by the path's last component; true when it did.
-    std::function<bool(const std::string& path)> CreateDirectory;
+    std::function<bool(const std::string& path)> MakeDirectory;
     // Shows the modal error box with this text and returns once it has been dismissed.
     std::function<void(std::string_view message)> ShowError;
 };

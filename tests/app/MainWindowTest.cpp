@@ -4,8 +4,10 @@
 #include "app/MainIcon.h"
 #include "app/Settings.h"
 #include "app/main.h"
-#include "platform/Application.h"
-#include "platform/RadioGroup.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/RadioGroup.h"
+#include "tests/support/ModalBoxes.h"
+#include "tests/support/PrintTo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +33,9 @@
 
 namespace {
 
+using testsupport::ModalBoxes;
+using testsupport::PrintTo;
+
 constexpr int kStillRunning = -1000;
 
 // Runs the message loop: the exit code of a quit request already queued (or posted
@@ -42,34 +47,6 @@ int LoopExitCode(int waitMs = 2000) {
     guard.start(waitMs);
     return QApplication::exec();
 }
-
-struct Box {
-    QString caption;
-    QString text;
-};
-
-// Records every modal message box that comes up and dismisses it with its OK button.
-class BoxCloser : public QObject {
-public:
-    BoxCloser() {
-        connect(&timer_, &QTimer::timeout, this, &BoxCloser::Poll);
-        timer_.start(10);
-    }
-    std::vector<Box> boxes;
-
-private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        boxes.push_back({box->windowTitle(), box->text()});
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-    QTimer timer_;
-};
 
 QString Describe(const QWidget* w) {
     if (w == nullptr)
@@ -318,17 +295,13 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheChoiceAndTabStopsAtTheSelectedItem) {
 }
 
 struct KeyCase {
-    const char* label;
+    const char* name;
     const char* focus; // a control's name, or "item" for the selected radio item
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool runsAction;
     bool ends;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class DialogKeys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -342,12 +315,12 @@ TEST_P(DialogKeys, PressTheRightButton) {
     target->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(Focused(), Describe(target).toStdString());
 
-    BoxCloser boxes;
+    ModalBoxes boxes;
     Press(c.key, c.modifiers);
 
     EXPECT_EQ(Created(), c.runsAction ? QStringList{"x0"} : QStringList{});
     EXPECT_EQ(LoopExitCode(c.ends ? 2000 : 200), c.ends ? 0 : kStillRunning);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscInRadioGroup", "item", Qt::Key_Escape, Qt::NoModifier, false, true},
         KeyCase{"EscOnOk", "btn_ok", Qt::Key_Escape, Qt::NoModifier, false, true},
         KeyCase{"AltEscDoesNothing", "edt_name", Qt::Key_Escape, Qt::AltModifier, false, false}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // ---- the action ---------------------------------------------------------------------
 
@@ -386,31 +359,31 @@ void FillDisc1To3With2Digits() {
 }
 
 TEST_F(MainWindowTest, TypicalRunCreatesTheSeriesAndEnds) {
-    BoxCloser boxes;
+    ModalBoxes boxes;
     FillDisc1To3With2Digits();
     Press(Qt::Key_Return);
     EXPECT_EQ(Created(), QStringList({"disc01", "disc02", "disc03"}));
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(LoopExitCode(), 0);
 }
 
 TEST_F(MainWindowTest, ExistingDirectoryGivesOneErrorBoxAndTheRunGoesOn) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("disc02"));
-    BoxCloser boxes;
+    ModalBoxes boxes;
     FillDisc1To3With2Digits();
     Press(Qt::Key_Return);
     EXPECT_EQ(Created(), QStringList({"disc01", "disc02", "disc03"}));
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].caption, "Error");
-    EXPECT_EQ(boxes.boxes[0].text, "Cannot create directory.");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, "Error");
+    EXPECT_EQ(boxes.seen[0].text, "Cannot create directory.");
     EXPECT_EQ(LoopExitCode(), 0);
 }
 
 TEST_F(MainWindowTest, NothingToCreateEndsSilently) {
-    BoxCloser boxes;
+    ModalBoxes boxes;
     Press(Qt::Key_Return); // empty name
     EXPECT_TRUE(Created().isEmpty());
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(LoopExitCode(), 0);
 }
 
@@ -448,15 +421,15 @@ TEST_F(MainWindowTest, DigitsTypedBeforeAClickOnMakeItCount) {
 }
 
 TEST_F(MainWindowTest, BadNumberShowsTheConversionBoxAndRunsNothing) {
-    BoxCloser boxes;
+    ModalBoxes boxes;
     Type("disc");
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab);
     Type("-");
     Press(Qt::Key_Return);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].caption, "Tallyfold v.1.0");
-    EXPECT_EQ(boxes.boxes[0].text, "'-' is not a valid integer value.");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].caption, "Tallyfold v.1.0");
+    EXPECT_EQ(boxes.seen[0].text, "'-' is not a valid integer value.");
     EXPECT_TRUE(Created().isEmpty());
     EXPECT_EQ(LoopExitCode(200), kStillRunning);
     EXPECT_TRUE(Form().isVisible());

@@ -1,6 +1,7 @@
 #include "controls/IntEditModel.h"
 
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
+#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,14 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using controls::IntEditModel;
 using platform::Word;
-namespace vk = controls::vk;
+namespace vk = platform::vk;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr Word kLeft = 37, kRight = 39;
-
-// Parameter rows print as their names.
-template <class Row>
-requires requires(const Row& row) {
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
 
 // A text standing in for the edit; counts what the model asks of it.
 class FakeEdit : public controls::IntEditView {
@@ -66,10 +59,10 @@ struct Bound {
     void Type(const std::string& typed) {
         for (char c : typed) {
             const unsigned char u = static_cast<unsigned char>(c);
-            model.EditKeyDown(std::isdigit(u)   ? static_cast<Word>(c)
-                              : std::isalpha(u) ? static_cast<Word>(std::toupper(u))
-                              : c == '-'        ? Word{189}
-                                                : Word{32});
+            model.EditKeyDown(std::isdigit(u)   ? vk::Digit(c - '0')
+                              : std::isalpha(u) ? vk::Letter(static_cast<char>(std::toupper(u)))
+                              : c == '-'        ? vk::OemMinus
+                                                : vk::Space);
         }
         edit.text = typed;
     }
@@ -278,21 +271,21 @@ TEST(IntEditModel, OnlyStepAndDigitKeysDoAnything) {
         bool digit;
     };
     const std::vector<Row> rows = {
-        {"Left", kLeft, false},
-        {"Right", kRight, false},
-        {"Backspace", 8, false},
-        {"Delete", 46, false},
-        {"Letter A", 65, false},
-        {"below '0'", 47, false},
-        {"above '9'", 58, false},
-        {"below keypad 0", 95, false},
-        {"above keypad 9", 106, false},
-        {"Minus", 189, false},
+        {"Left", vk::Left, false},
+        {"Right", vk::Right, false},
+        {"Backspace", vk::Back, false},
+        {"Delete", vk::Delete, false},
+        {"Letter A", vk::A, false},
+        {"below '0'", vk::Digit0 - 1, false},
+        {"above '9'", vk::Digit9 + 1, false},
+        {"below keypad 0", vk::Numpad0 - 1, false},
+        {"above keypad 9", vk::Numpad9 + 1, false},
+        {"Minus", vk::OemMinus, false},
         {"none", 0, false},
-        {"'0'", 48, true},
-        {"'9'", 57, true},
-        {"keypad 0", 96, true},
-        {"keypad 9", 105, true},
+        {"'0'", vk::Digit0, true},
+        {"'9'", vk::Digit9, true},
+        {"keypad 0", vk::Numpad0, true},
+        {"keypad 9", vk::Numpad9, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

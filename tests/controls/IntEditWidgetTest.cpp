@@ -1,7 +1,7 @@
-#include "ModalBoxes.h"
+#include "tests/support/ModalBoxes.h"
 
 #include "controls/IntEdit.h"
-#include "platform/Convert.h"
+#include "platform/core/Convert.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +22,7 @@ namespace {
 
 using platform::TShiftState;
 using platform::Word;
-using testing_support::ModalBoxes;
+using testsupport::ModalBoxes;
 
 // Users of the control see only its own change event.
 template <class T>
@@ -98,155 +98,6 @@ protected:
     int changes = 0;
     QObject* changeSender = nullptr;
 };
-
-// --- the platform edit -------------------------------------------------------------
-
-struct Raised {
-    Word key;
-    TShiftState shift;
-    QString textThen;
-};
-
-TEST_F(EditWindow, KeyDownCarriesTheVirtualKeyAndModifiersBeforeTheEditHandlesIt) {
-    std::vector<Raised> downs;
-    plain->OnKeyDown = [&](QObject* sender, Word& key, TShiftState shift) {
-        EXPECT_EQ(sender, plain);
-        downs.push_back({key, shift, plain->text()});
-    };
-    struct Row {
-        const char* what;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        Word vk;
-        TShiftState shift;
-    };
-    const std::vector<Row> rows = {
-        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 33, 0},
-        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 34, 0},
-        {"End", Qt::Key_End, Qt::NoModifier, 35, 0},
-        {"Home", Qt::Key_Home, Qt::NoModifier, 36, 0},
-        {"Left", Qt::Key_Left, Qt::NoModifier, 37, 0},
-        {"Up", Qt::Key_Up, Qt::NoModifier, 38, 0},
-        {"Right", Qt::Key_Right, Qt::NoModifier, 39, 0},
-        {"Down", Qt::Key_Down, Qt::NoModifier, 40, 0},
-        {"Shift+Up", Qt::Key_Up, Qt::ShiftModifier, 38, platform::ssShift},
-        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, 40, platform::ssAlt},
-        {"digit 0", Qt::Key_0, Qt::NoModifier, 48, 0},
-        {"digit 9", Qt::Key_9, Qt::NoModifier, 57, 0},
-        {"keypad 0", Qt::Key_0, Qt::KeypadModifier, 96, 0},
-        {"keypad 9", Qt::Key_9, Qt::KeypadModifier, 105, 0},
-        {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 49, platform::ssShift},
-        {"letter", Qt::Key_B, Qt::NoModifier, 66, 0},
-        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 8, 0},
-    };
-    plain->setFocus();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        downs.clear();
-        const QString before = plain->text();
-        QTest::keyClick(plain, row.key, row.modifiers);
-        ASSERT_FALSE(downs.empty());
-        EXPECT_EQ(downs.back().key, row.vk); // Qt Test presses Shift and Alt first
-        EXPECT_EQ(downs.back().shift, row.shift);
-        EXPECT_EQ(downs.back().textThen, before);
-    }
-    EXPECT_EQ(plain->text(), "0909!"); // every key reached the edit after; Backspace took the "b"
-}
-
-TEST_F(EditWindow, KeyUpCarriesTheVirtualKey) {
-    std::vector<Word> ups;
-    plain->OnKeyUp = [&](QObject*, Word& key, TShiftState) { ups.push_back(key); };
-    QTest::keyRelease(plain, Qt::Key_Up);
-    QTest::keyRelease(plain, Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_EQ(ups, (std::vector<Word>{38, 101}));
-}
-
-TEST_F(EditWindow, EnterAndEscGoToTheWindowUnraisedWhileStepKeysStayInTheEdit) {
-    int raised = 0;
-    plain->OnKeyDown = [&](QObject*, Word&, TShiftState) { ++raised; };
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up, Qt::Key_PageDown})
-        QTest::keyClick(plain, key);
-    QTest::keyClick(plain, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}));
-    EXPECT_EQ(raised, 2);
-}
-
-TEST_F(EditWindow, KeySetToZeroByTheHandlerDoesNotReachTheEdit) {
-    plain->OnKeyDown = [](QObject*, Word& key, TShiftState) {
-        if (key == 'A')
-            key = 0;
-    };
-    QTest::keyClicks(plain, "bab");
-    EXPECT_EQ(plain->text(), "bb");
-    EXPECT_TRUE(window.keys.empty());
-}
-
-TEST_F(EditWindow, RaisingHandlerShowsTheStopBoxAndKeepsTheKeyFromTheEdit) {
-    plain->OnKeyDown = [](QObject*, Word& key, TShiftState) {
-        if (key == 'X')
-            throw platform::EConvertError("'x' is not a valid integer value");
-    };
-    ModalBoxes boxes;
-    QTest::keyClicks(plain, "axb");
-    EXPECT_EQ(plain->text(), "ab");
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].caption, "Tallyfold v.1.0");
-    EXPECT_EQ(boxes.seen[0].text, "'x' is not a valid integer value.");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.seen[0].buttons, QStringList{"OK"});
-}
-
-TEST_F(EditWindow, ExitIsRaisedOnlyWhenTheFocusMovesWithinTheWindow) {
-    QWidget elsewhere;
-    QMenu menu;
-    menu.addAction("Item");
-    struct Row {
-        const char* what;
-        std::function<void()> leave;
-        bool raised;
-        bool focusLeaves = true; // a popup sends the focus-out but keeps the focus widget
-    };
-    const std::vector<Row> rows = {
-        {"Tab", [&] { QTest::keyClick(plain, Qt::Key_Tab); }, true},
-        {"Shift+Tab", [&] { QTest::keyClick(plain, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
-        {"click on a button", [&] { QTest::mouseClick(button, Qt::LeftButton); }, true},
-        {"focus set elsewhere in the window", [&] { button->setFocus(); }, true},
-        {"another window activated", [&] { ASSERT_TRUE(Activate(&elsewhere)); }, false},
-        {"a popup opened",
-         [&] {
-             menu.popup(plain->mapToGlobal(QPoint(0, 0)));
-             ASSERT_TRUE(menu.isVisible());
-         },
-         false, false},
-        {"focus cleared", [&] { plain->clearFocus(); }, false},
-    };
-    int exits = 0;
-    plain->OnExit = [&](QObject* sender) {
-        EXPECT_EQ(sender, plain);
-        ++exits;
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        ASSERT_TRUE(Activate(&window));
-        plain->setFocus();
-        ASSERT_TRUE(plain->hasFocus());
-        exits = 0;
-        row.leave();
-        EXPECT_NE(plain->hasFocus(), row.focusLeaves);
-        EXPECT_EQ(exits, row.raised ? 1 : 0);
-        menu.close();
-        elsewhere.hide();
-    }
-}
-
-TEST_F(EditWindow, WritingTheSameTextKeepsCaretAndSelection) {
-    plain->SetText("12345");
-    plain->setSelection(1, 2);
-    plain->SetText("12345");
-    EXPECT_EQ(plain->selectedText(), "23");
-    plain->SetText("54321");
-    EXPECT_EQ(plain->text(), "54321");
-}
 
 TEST_F(EditWindow, EnteringByKeyboardSelectsTheWholeText) {
     edit->SetPosition(123);

@@ -1,6 +1,7 @@
-#include "platform/CommandLine.h"
+#include "platform/core/CommandLine.h"
 
 #include "series/BaseDir.h"
+#include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using Args = std::vector<std::string>;
 
 struct SplitCase {
@@ -17,10 +20,6 @@ struct SplitCase {
     std::string commandLine;
     Args expected;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SplitCommandLineTest : public testing::TestWithParam<SplitCase> {};
 

@@ -1,6 +1,6 @@
-#include "platform/Directory.h"
+#include "platform/core/Directory.h"
 
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

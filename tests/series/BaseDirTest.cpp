@@ -1,5 +1,7 @@
 #include "series/BaseDir.h"
 
+#include "tests/support/PrintTo.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::PrintTo;
 
 using Args = std::vector<std::string>;
 
@@ -16,10 +20,6 @@ struct BaseDirCase {
     Args args;
     std::string expected;
 };
-
-void PrintTo(const BaseDirCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BaseDirFromArgsTest : public testing::TestWithParam<BaseDirCase> {};
 

@@ -2,8 +2,8 @@
 
 #include "series/Series.h"
 
-#include "platform/Directory.h"
-#include "tests/platform/TempDir.h"
+#include "platform/core/Directory.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

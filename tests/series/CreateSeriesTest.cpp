@@ -1,5 +1,7 @@
 #include "series/Series.h"
 
+#include "tests/support/PrintTo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::PrintTo;
 
 using series::CreateSeries;
 using series::SeriesRequest;
@@ -96,10 +100,6 @@ struct NothingCase {
     SeriesRequest request;
 };
 
-void PrintTo(const NothingCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class CreateSeriesDoesNothing : public testing::TestWithParam<NothingCase> {};
 
 TEST_P(CreateSeriesDoesNothing, NoCreationNoBox) {
@@ -166,9 +166,9 @@ TEST(CreateSeries, CountIsFixedBeforeTheLoop) {
     SeriesRequest request = Request("", "c", "", 1, 3, 1);
     Recorder rec;
     series::SeriesOps ops = rec.Ops();
-    const auto create = ops.CreateDirectory;
+    const auto create = ops.MakeDirectory;
     // A caller that changed the bounds mid-run must not change the count.
-    ops.CreateDirectory = [&](const std::string& path) {
+    ops.MakeDirectory = [&](const std::string& path) {
         request.First = 100;
         request.Last = 1;
         return create(path);

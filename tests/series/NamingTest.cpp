@@ -1,5 +1,7 @@
 #include "series/Naming.h"
 
+#include "tests/support/PrintTo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::PrintTo;
 
 using series::ComposeDirName;
 using series::FormatNumber;
@@ -19,10 +23,6 @@ struct FormatCase {
     std::int32_t digits;
     const char* text;
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FormatNumberTest : public testing::TestWithParam<FormatCase> {};
 
@@ -103,10 +103,6 @@ struct ComposeCase {
     const char* number;
     std::string expected;
 };
-
-void PrintTo(const ComposeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ComposeDirNameTest : public testing::TestWithParam<ComposeCase> {};
 

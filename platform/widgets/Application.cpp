@@ -1,0 +1,44 @@
+#include "platform/widgets/Application.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+std::string& TitleStore() {
+    static std::string title;
+    return title;
+}
+std::vector<std::string>& ArgumentStore() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+} // namespace
+
+void SetArguments(std::vector<std::string> arguments) {
+    ArgumentStore() = std::move(arguments);
+}
+
+const std::vector<std::string>& Arguments() {
+    return ArgumentStore();
+}
+
+void SetApplicationTitle(std::string_view title) {
+    TitleStore() = std::string(title);
+}
+
+std::string ApplicationTitle() {
+    return TitleStore().substr(0, 255);
+}
+
+void Terminate() {
+    // Queued, so the handler that asked for it finishes before the loops unwind.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/widgets/Dialogs.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QString>
+
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+QString FromAnsi(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Centred on the screen, not over the active window as Qt places a parentless box.
+class CentredBox : public QMessageBox {
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e); // fixes the box's size
+        if (QScreen* s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
+void ShowCriticalBox(std::string_view text, std::string_view caption) {
+    CentredBox box;
+    box.setIcon(QMessageBox::Critical);
+    box.setWindowTitle(FromAnsi(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FromAnsi(text));
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    ok->setIcon(QIcon()); // a plain "OK", whatever the desktop theme puts on buttons
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void ShowErrorDialog(std::string_view text) {
+    ShowCriticalBox(text, "Error");
+}
+
+void ShowStopBox(std::string_view text, std::string_view caption) {
+    ShowCriticalBox(text, caption);
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// The form: a top-level window built from a stored layout, with the dialog keys
+// (Tab order, Enter to the focused or default button, Esc to the cancel button).
+
+#include <QString>
+#include <QWidget>
+
+#include <new>
+#include <string>
+#include <string_view>
+
+class QCloseEvent;
+class QKeyEvent;
+class QPushButton;
+
+namespace platform {
+
+class TForm : public QWidget {
+    Q_OBJECT
+    // Stored with the layout and applied through their writers.
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QString OnCreate READ OnCreate WRITE SetOnCreate)
+
+public:
+    explicit TForm(QWidget* owner = nullptr);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+
+    int Left() const { return left_; }
+    void SetLeft(int value);
+    int Top() const { return top_; }
+    void SetTop(int value);
+
+    // The character height in pixels, stored negated (-13 is 13 pixels).
+    int FontHeight() const;
+    void SetFontHeight(int value);
+
+    // The name of the slot run once the layout has been applied.
+    QString OnCreate() const { return onCreate_; }
+    void SetOnCreate(const QString& handler) { onCreate_ = handler; }
+
+    // The buttons the layout marks with the dynamic properties Default and Cancel.
+    QPushButton* DefaultButton() const { return defaultButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+
+    // True from construction until Loaded: the stored layout is still being applied.
+    bool Loading() const { return loading_; }
+
+protected:
+    // Finishes a form whose layout has just been applied: fixes its size, takes over
+    // the buttons' keys and runs OnCreate. Call it once. The first control of the tab
+    // cycle gets the focus when the window is first activated.
+    void Loaded();
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool DialogKey(QKeyEvent* e);
+
+    bool loading_ = true;
+    int left_ = 0;
+    int top_ = 0;
+    QString onCreate_;
+    QPushButton* defaultButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};
+
+// The application's main form: the first one made by CreateForm.
+TForm* MainForm();
+void SetMainForm(TForm* form);
+
+// Makes a form and stores it in reference. As the program-wide variable may be read
+// while the form is being built, it holds the form's address before construction.
+template <class TFormClass> void CreateForm(TFormClass*& reference) {
+    void* storage = ::operator new(sizeof(TFormClass));
+    reference = static_cast<TFormClass*>(storage);
+    try {
+        reference = new (storage) TFormClass();
+    } catch (...) {
+        reference = nullptr;
+        ::operator delete(storage);
+        throw;
+    }
+    if (MainForm() == nullptr)
+        SetMainForm(reference);
+}
+
+// Shows the main form and runs the message loop until Terminate; returns its exit code.
+int Run();
+
+} // namespace platform

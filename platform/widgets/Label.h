@@ -1,0 +1,50 @@
+#pragma once
+// The label: a caption that sizes itself to its text, keeping its left edge, and raises
+// Click on a left-button click.
+
+#include <QColor>
+#include <QLabel>
+
+#include <string>
+#include <string_view>
+
+class QEvent;
+class QMouseEvent;
+
+namespace platform {
+
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QColor FontColor READ FontColor WRITE SetFontColor)
+
+public:
+    explicit TLabel(QWidget* owner = nullptr);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+
+    // The character height in pixels, stored negated (-13 is 13 pixels).
+    int FontHeight() const;
+    void SetFontHeight(int value);
+
+    QColor FontColor() const;
+    void SetFontColor(const QColor& color);
+
+    // Sizes the label to its caption, keeping its left edge. Skipped while the form it
+    // is on is still applying its stored layout; the form calls it once that is done.
+    void AdjustBounds();
+
+signals:
+    void Click();
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+} // namespace platform
