@@ -91,7 +91,10 @@ make() { "$root/packaging/windows/make-installer" "$exe" "$licence" "$readme" "$
 make 1.0.0 "$work/a" || fail "make-installer 1.0.0"
 sleep 1 # a second apart, so a time stamped into the tables would show
 make 1.0.0 "$work/b" || fail "make-installer 1.0.0, again"
-make 1.0.1 "$work/next" || fail "make-installer 1.0.1"
+# The next version brings a changed readme, to see the upgrade put it in place.
+{ cat "$readme"; echo "Changes in 1.0.1: none but this line."; } >"$work/README-next.txt"
+"$root/packaging/windows/make-installer" "$exe" "$licence" "$work/README-next.txt" 1.0.1 \
+    "$work/next" >/dev/null || fail "make-installer 1.0.1"
 msi="$work/a/tallyfold-1.0.0-windows-x64.msi"
 next="$work/next/tallyfold-1.0.1-windows-x64.msi"
 
@@ -160,6 +163,7 @@ for f in tallyfold.exe LICENSE.txt README.txt; do
 done
 cmp -s "$exe" "$install_unix/tallyfold.exe" || fail "the installed program is not the one given"
 cmp -s "$licence" "$install_unix/LICENSE.txt" || fail "the installed licence differs"
+cmp -s "$readme" "$install_unix/README.txt" || fail "the installed readme differs"
 [ -f "$menu_unix/Tallyfold.lnk" ] || fail "no Start-menu shortcut"
 grep -a -q 'tallyfold.exe' "$menu_unix/Tallyfold.lnk" || fail "the shortcut does not name the program"
 step "installed into $install_dir, shortcut in the Start menu"
@@ -256,6 +260,7 @@ product_1=$(msiinfo export "$next" Property | sed -n 's/^ProductCode\t//p' | tr 
 [ "$(reg_value "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_1" \
     DisplayVersion)" = 1.0.1 ] || fail "the entry is not 1.0.1 after the upgrade"
 [ -f "$install_unix/tallyfold.exe" ] || fail "the upgrade lost the program"
+cmp -s "$work/README-next.txt" "$install_unix/README.txt" || fail "the upgrade kept the old readme"
 [ "$(reg_value "$folder_verb\\command")" = "$want_folder" ] || fail "the upgrade lost the verb"
 step "upgrade 1.0.0 -> 1.0.1: one entry, 1.0.1"
 
