@@ -183,10 +183,14 @@ want_background="\"$install_dir\\tallyfold.exe\" \"%V\""
     fail "folder verb: $(reg_value "$folder_verb\\command")"
 [ "$(reg_value "$background_verb\\command")" = "$want_background" ] ||
     fail "background verb: $(reg_value "$background_verb\\command")"
-# reg prints through the console's code page; the export keeps the text as it is.
-wine reg export "$folder_verb" "$work/verb.reg" /y >/dev/null 2>&1 || fail "reg export verb"
-iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | grep -q '^@="Make numbered folders here…"' ||
-    fail "the menu text is not 'Make numbered folders here…'"
+for verb in "$folder_verb" "$background_verb"; do
+    [ "$(reg_value "$verb" Icon)" = "$install_dir\\tallyfold.exe,0" ] ||
+        fail "menu icon: $(reg_value "$verb" Icon)"
+    # reg prints through the console's code page; the export keeps the text as it is.
+    wine reg export "$verb" "$work/verb.reg" /y >/dev/null 2>&1 || fail "reg export $verb"
+    iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | grep -q '^@="Make numbered folders here…"' ||
+        fail "the menu text of $verb is not 'Make numbered folders here…'"
+done
 step "context menus: $want_folder and $want_background"
 
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
