@@ -3,10 +3,10 @@
 #   installer.sh EXE        package this tallyfold.exe
 #   installer.sh --standin  package the small Win32 stand-in built from standin.cpp
 # Builds the package twice (same contents), installs it silently, checks files, shortcut,
-# installed-programs entry and context-menu command lines, starts the installed program
-# with the command line taken from each context-menu entry (a folder with a space, a drive
-# root) and makes a series, upgrades to a newer version, refuses the older one, uninstalls,
-# and compares the registry and the files with the state before the install.
+# installed-programs entry and context-menu command lines, makes a series with the installed
+# program started from each context-menu entry's command line (a folder with a space, a
+# drive root) and from the Start-menu shortcut, upgrades to a newer version, refuses the
+# older one, uninstalls, and compares the registry and the files with the state before.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -210,13 +210,12 @@ mkdir -p "$drive/My series"
 ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
 
 verb_ended() { ! kill -0 "$verb_pid"; }
-# Starts the verb's command line with FOLDER in it and types the typical run.
+# Starts the command after it and types the typical run.
 typical_run() {
-    local key=$1 folder=$2
-    wine "$tools/shellverb.exe" "$key" "$folder" >"$work/verb.log" 2>&1 &
+    "$@" >"$work/verb.log" 2>&1 &
     verb_pid=$!
     window() { xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | head -n1 | grep .; }
-    within 60 window >/dev/null || fail "the window did not appear for $folder"
+    within 60 window >/dev/null || fail "the window did not appear"
     local main
     main=$(window)
     xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" ||
@@ -236,19 +235,31 @@ typical_run() {
 }
 listing() { (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '); }
 
-typical_run 'Software\Classes\Directory\shell\Tallyfold\command' 'T:\My series'
+typical_run wine "$tools/shellverb.exe" 'Software\Classes\Directory\shell\Tallyfold\command' \
+    'T:\My series'
 [ "$(head -n1 "$work/verb.log" | tr -d '\r')" = "\"$install_dir\\tallyfold.exe\" \"T:\\My series\"" ] ||
     fail "folder verb started: $(head -n1 "$work/verb.log")"
 [ "$(listing "$drive/My series")" = "disc01 disc02 disc03 " ] ||
     fail "folder verb created: $(listing "$drive/My series")"
 step "folder menu on 'T:\\My series': disc01 disc02 disc03"
 
-typical_run 'Software\Classes\Directory\Background\shell\Tallyfold\command' 'T:\'
+typical_run wine "$tools/shellverb.exe" \
+    'Software\Classes\Directory\Background\shell\Tallyfold\command' 'T:\'
 [ "$(head -n1 "$work/verb.log" | tr -d '\r')" = "\"$install_dir\\tallyfold.exe\" \"T:\\\"" ] ||
     fail "background verb started: $(head -n1 "$work/verb.log")"
 [ "$(listing "$drive")" = "My series disc01 disc02 disc03 " ] ||
     fail "background verb on T:\\ created: $(listing "$drive")"
 step "background menu on 'T:\\' (trailing backslash): disc01 disc02 disc03"
+
+# From the Start menu there is no folder: the series goes into the shortcut's working folder.
+documents=$(winepath -u "$(wpath '%USERPROFILE%')\\Documents")
+typical_run wine start /wait /unix "$menu_unix/Tallyfold.lnk"
+# (Wine links Documents to the home folder, which holds other things.)
+series_in() { listing "$1" | grep -o -E '(^| )disc[^ ]*' | tr -d ' ' | tr '\n' ' '; }
+[ "$(series_in "$documents")" = "disc01 disc02 disc03 " ] ||
+    fail "the Start-menu shortcut created in Documents: $(series_in "$documents")"
+rmdir "$documents"/disc0[123]
+step "Start-menu shortcut: disc01 disc02 disc03 in Documents"
 
 # --- upgrade, downgrade -----------------------------------------------------------------
 entries() {
