@@ -9,17 +9,9 @@
 #include "series/BaseDir.h"
 #include "series/Series.h"
 
-#include <QLineEdit>
+namespace app {
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-std::string TextOf(const QLineEdit* edit) {
-    return edit->text().toLocal8Bit().toStdString();
-}
-
-} // namespace
 
 TForm1::TForm1(QWidget* owner) : platform::TForm(owner) {
     setupUi(this);
@@ -46,8 +38,8 @@ void TForm1::btn_okClick() {
 
         series::SeriesRequest request;
         request.BaseDir = BaseDir;
-        request.BaseName = TextOf(edt_name);
-        request.Extension = TextOf(edt_ext);
+        request.BaseName = edt_name->Text();
+        request.Extension = edt_ext->Text();
         request.First = ie_start->Position();
         request.Last = ie_end->Position();
         request.Digits = ie_dpl->Position();
@@ -68,3 +60,5 @@ void TForm1::Label7Click() {
             platform::ShellOpen(std::string("MAILTO:") + std::string(app::ContactAddress)));
     });
 }
+
+} // namespace app

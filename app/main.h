@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace app {
+
 class TForm1 : public platform::TForm, public Ui::TForm1 {
     Q_OBJECT
 
@@ -26,3 +28,5 @@ public:
 
 // The one instance of the window.
 extern TForm1* Form1;
+
+} // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/MainIcon.h"
 #include "app/Settings.h"
+#include "app/StartMode.h"
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Application.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,8 +68,21 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before QApplication takes its own options out of argv.
-    platform::SetArguments(platform::ArgumentList(argc, argv));
+    // They name the base directory; the toolkit never sees them (see below).
+    const std::vector<std::string> args = platform::ArgumentList(argc, argv);
+    platform::SetArguments(args);
+
+    // A text for the terminal, no window and no display needed.
+    if (const app::StartMode mode = app::StartModeFromArgs(args); mode != app::StartMode::Window) {
+        const std::string text =
+            mode == app::StartMode::Help ? app::HelpText() : app::VersionText();
+        std::fputs(text.c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "tallyfold: cannot write to standard output\n");
+            return 1;
+        }
+        return 0;
+    }
 
 #ifndef _WIN32
     if (NeedsDisplayServer(qgetenv("QT_QPA_PLATFORM")) && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -78,10 +93,16 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(StartupMessages);
 #endif
 
-    // The layout is in pixels and stays so whatever the screen's resolution.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The layout's pixels are logical ones: the toolkit scales them with the desktop's
+    // setting, fonts included. A fractional factor (125 %, 150 %) is taken as it is, so
+    // the window has the size the user asked for.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
-    QApplication application(argc, argv);
+    // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
+    // its environment variables still configure it.
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, argv);
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
 #endif
@@ -90,10 +111,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
-    platform::CreateForm(Form1);
+    platform::CreateForm(app::Form1);
     platform::Run();
 
-    delete Form1;
-    Form1 = nullptr;
+    delete app::Form1;
+    app::Form1 = nullptr;
     return 0;
 }

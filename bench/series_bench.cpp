@@ -16,8 +16,12 @@
 #include <vector>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX // a build may define it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <cstdlib>

@@ -1,5 +1,9 @@
 #include "controls/IntEdit.h"
 
+#include "controls/IntEditAccessible.h"
+
+namespace controls {
+
 TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this), model_(view_) {
     // A double-click is a second plain press here: it places the caret, selects nothing.
     SetDoubleClicks(false);
@@ -41,7 +45,10 @@ void TIntEdit::SetMin(int value) {
     model_.SetMin(value);
 }
 void TIntEdit::SetPosition(int value) {
+    const int before = model_.Position();
     model_.SetPosition(value);
+    if (model_.Position() != before)
+        NotifyValueChanged(*this);
 }
 void TIntEdit::SetLineSize(int value) {
     model_.SetLineSize(value);
@@ -51,7 +58,10 @@ void TIntEdit::SetPageSize(int value) {
 }
 
 void TIntEdit::EditKeyDown(QObject*, platform::Word& Key, platform::TShiftState) {
+    const int before = model_.Position();
     model_.EditKeyDown(Key);
+    if (model_.Position() != before)
+        NotifyValueChanged(*this);
 }
 
 void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
@@ -59,7 +69,10 @@ void TIntEdit::EditKeyUp(QObject*, platform::Word& Key, platform::TShiftState) {
 }
 
 void TIntEdit::EditExit(QObject*) {
+    const int before = model_.Position();
     model_.EditExit();
+    if (model_.Position() != before)
+        NotifyValueChanged(*this);
 }
 
 int TIntEdit::TextToPosition(std::string_view text) const {
@@ -69,3 +82,5 @@ int TIntEdit::TextToPosition(std::string_view text) const {
 bool TIntEdit::DigitsTyped() const {
     return model_.DigitsTyped();
 }
+
+} // namespace controls

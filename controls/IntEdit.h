@@ -1,10 +1,12 @@
 #pragma once
-// Contract for the integer edit control; the implementation may add to it but keeps these.
+// The integer edit control: a platform edit bound to the window-free IntEditModel.
 
-#include "controls/IntEditModel.h" // the window-free value model
-#include "platform/widgets/Edit.h" // platform::TCustomEdit (a QLineEdit raising OnKeyDown/OnKeyUp/OnExit)
+#include "controls/IntEditModel.h"
+#include "platform/widgets/Edit.h"
 
 #include <string_view>
+
+namespace controls {
 
 class TIntEdit : public platform::TCustomEdit {
     Q_OBJECT
@@ -46,7 +48,7 @@ private:
     using QLineEdit::textChanged;
     using QLineEdit::textEdited;
 
-    class View final : public controls::IntEditView {
+    class View final : public IntEditView {
     public:
         explicit View(TIntEdit& edit) : edit_(edit) {}
         std::string GetText() const override { return edit_.Text(); }
@@ -58,5 +60,7 @@ private:
     };
 
     View view_; // before model_: the model writes its first text
-    controls::IntEditModel model_;
+    IntEditModel model_;
 };
+
+} // namespace controls

@@ -52,9 +52,7 @@ void IntEditModel::SetPosition(std::int32_t value) {
     // Compared before the clamp: writing back a held out-of-range value changes nothing.
     if (value == position_)
         return;
-    position_ = value < min_ ? min_ : value > max_ ? max_ : value;
-    edit_.SetText(platform::IntToStr(position_));
-    edit_.Invalidate();
+    Commit(value, Notify::Quiet);
 }
 
 void IntEditModel::SetLineSize(std::int32_t value) {
@@ -72,9 +70,19 @@ void IntEditModel::SetPageSize(std::int32_t value) {
 }
 
 std::int32_t IntEditModel::TextToPosition(std::string_view text) const {
-    if (!CountsAsNumber(text))
-        return position_;
-    return platform::StrToInt(text);
+    return ValueOf(text, position_);
+}
+
+std::int32_t IntEditModel::ValueOf(std::string_view text, std::int32_t fallback) const {
+    return CountsAsNumber(text) ? platform::StrToInt(text) : fallback;
+}
+
+void IntEditModel::Commit(std::int64_t value, Notify notify) {
+    position_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, min_, max_));
+    edit_.SetText(platform::IntToStr(position_));
+    edit_.Invalidate();
+    if (notify == Notify::Change && OnChange)
+        OnChange();
 }
 
 void IntEditModel::EditKeyDown(platform::Word key) {
@@ -108,34 +116,18 @@ void IntEditModel::EditKeyDown(platform::Word key) {
 void IntEditModel::EditKeyUp(platform::Word) {}
 
 void IntEditModel::StepCommit(std::int64_t stepped) {
-    const std::int32_t before = position_;
-    position_ = Saturate(stepped);
-    if (digitsTyped_) {
-        try {
-            position_ = TextToPosition(edit_.GetText());
-        } catch (...) {
-            // The rest of the program reads Position as lying within range.
-            position_ = before;
-            throw;
-        }
-    }
-    if (position_ > max_)
-        position_ = max_;
-    else if (position_ < min_)
-        position_ = min_;
-    edit_.Invalidate();
-    edit_.SetText(platform::IntToStr(position_));
-    if (OnChange)
-        OnChange();
+    // Digits typed since the last commit win over the step; a text that is no number
+    // leaves the step. On a conversion error nothing has changed.
+    std::int64_t value = stepped;
+    if (digitsTyped_)
+        value = ValueOf(edit_.GetText(), Saturate(stepped));
+    Commit(value, Notify::Change);
     digitsTyped_ = false;
 }
 
 void IntEditModel::EditExit() {
-    // Clamped before SetPosition, which leaves a held value alone even outside the range:
-    // after a new bound, the commit must still end within it.
-    SetPosition(std::clamp(TextToPosition(edit_.GetText()), min_, max_));
-    edit_.SetText(platform::IntToStr(position_));
-    edit_.Invalidate();
+    // Always rewritten, so that a held value outside a new range comes back into it.
+    Commit(TextToPosition(edit_.GetText()), Notify::Quiet);
 }
 
 } // namespace controls

@@ -57,7 +57,16 @@ public:
     std::int32_t TextToPosition(std::string_view text) const;
 
 private:
+    // Whether a new Position raises OnChange: a step key's does; the exit commit's and
+    // SetPosition's do not.
+    enum class Notify { Change, Quiet };
+
+    // Every change of Position goes through here: held between Min and Max, written to the
+    // edit, repainted, and announced as the policy says.
+    void Commit(std::int64_t value, Notify notify);
     void StepCommit(std::int64_t stepped);
+    // The value a text stands for, or fallback when it is not a number.
+    std::int32_t ValueOf(std::string_view text, std::int32_t fallback) const;
 
     IntEditView& edit_;
     std::int32_t max_;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Takes the picture of the window as it opens: docs/screenshot.sh PROGRAM OUT.png
+# Takes the picture of the window as it opens, on a desktop set to DPI (96 unless given):
+#   docs/screenshot.sh PROGRAM OUT.png [DPI]
 set -euo pipefail
 exe=${1:?program}
 out=${2:?output png}
+dpi=${3:-96}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-shot.XXXXXX")
 mkdir "$work/base" "$work/runtime" && chmod 700 "$work/runtime"
@@ -14,11 +16,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset keeps the resolution set below once its client has gone.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+echo "Xft.dpi: $dpi" | xrdb -merge
 
 "$exe" "$work/base" &
 pids+=($!)

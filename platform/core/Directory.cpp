@@ -1,8 +1,12 @@
 #include "platform/core/Directory.h"
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX // a build may define it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/stat.h>

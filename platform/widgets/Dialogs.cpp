@@ -1,5 +1,9 @@
 #include "platform/widgets/Dialogs.h"
 
+#include "platform/widgets/Text.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,13 +16,20 @@ namespace platform {
 
 namespace {
 
-QString FromAnsi(std::string_view text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Centred on the screen, not over the active window as Qt places a parentless box.
+// Centred on the screen, not over the active window as Qt places a parentless box, with
+// its button centred below the icon and the text, not at the right edge as most styles
+// put it.
 class CentredBox : public QMessageBox {
+public:
+    CentredBox() { CentreButtons(); }
+
 protected:
+    void changeEvent(QEvent* e) override {
+        QMessageBox::changeEvent(e); // a new style puts the buttons back where it likes
+        if (e->type() == QEvent::StyleChange)
+            CentreButtons();
+    }
+
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e); // fixes the box's size
         if (QScreen* s = screen()) {
@@ -26,6 +37,12 @@ protected:
             frame.moveCenter(s->availableGeometry().center());
             move(frame.topLeft());
         }
+    }
+
+private:
+    void CentreButtons() {
+        if (auto* buttons = findChild<QDialogButtonBox*>())
+            buttons->setCenterButtons(true);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/Edit.h"
 
 #include "platform/widgets/ErrorHandler.h"
+#include "platform/widgets/Text.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -35,11 +36,11 @@ bool IsStepKey(int key) {
 TCustomEdit::TCustomEdit(QWidget* owner) : QLineEdit(owner) {}
 
 std::string TCustomEdit::Text() const {
-    return text().toLocal8Bit().toStdString();
+    return ToAnsi(text());
 }
 
 void TCustomEdit::SetText(std::string_view text) {
-    const QString value = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    const QString value = FromAnsi(text);
     // QLineEdit::setText moves the caret and drops the selection even for the same text.
     if (value != this->text())
         setText(value);

@@ -1,8 +1,10 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
-#include "platform/widgets/Label.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +12,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+
+#include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -38,14 +43,17 @@ bool CanPress(const QPushButton* button) {
 TForm::TForm(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {}
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    InstallAccessibility();
+    BeginLayout(*this);
+}
 
 std::string TForm::Caption() const {
-    return windowTitle().toLocal8Bit().toStdString();
+    return ToAnsi(windowTitle());
 }
 
 void TForm::SetCaption(std::string_view caption) {
-    setWindowTitle(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    setWindowTitle(FromAnsi(caption));
 }
 
 void TForm::SetLeft(int value) {
@@ -67,11 +75,8 @@ void TForm::SetFontHeight(int value) {
 }
 
 void TForm::Loaded() {
-    loading_ = false;
     setFixedSize(size());
-    // Sized once, with the fonts and captions as stored, not at every property on the way.
-    for (TLabel* label : findChildren<TLabel*>())
-        label->AdjustBounds();
+    EndLayout(*this);
 
     // The form decides what Enter does, so no button may take it on its own.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -85,8 +90,11 @@ void TForm::Loaded() {
             cancelButton_ = button;
     }
 
-    if (!onCreate_.isEmpty())
-        QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection);
+    // A misspelt handler in the layout would otherwise leave the form silently unset.
+    if (!onCreate_.isEmpty() &&
+        !QMetaObject::invokeMethod(this, onCreate_.toLatin1().constData(), Qt::DirectConnection))
+        throw std::logic_error(std::string(metaObject()->className()) +
+                               ": OnCreate names no slot '" + onCreate_.toStdString() + "()'");
 }
 
 bool TForm::DialogKey(QKeyEvent* e) {

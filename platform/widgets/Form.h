@@ -1,6 +1,7 @@
 #pragma once
-// The form: a top-level window built from a stored layout, with the dialog keys
-// (Tab order, Enter to the focused or default button, Esc to the cancel button).
+// The form: a top-level window built from a stored layout (what of it the platform reads is
+// in platform/widgets/Layout.h), with the dialog keys (Tab order, Enter to the focused or
+// default button, Esc to the cancel button).
 
 #include <QString>
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
     int FontHeight() const;
     void SetFontHeight(int value);
 
-    // The name of the slot run once the layout has been applied.
+    // The name of the slot run once the layout has been applied; see Loaded.
     QString OnCreate() const { return onCreate_; }
     void SetOnCreate(const QString& handler) { onCreate_ = handler; }
 
@@ -46,13 +47,11 @@ public:
     QPushButton* DefaultButton() const { return defaultButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
 
-    // True from construction until Loaded: the stored layout is still being applied.
-    bool Loading() const { return loading_; }
-
 protected:
     // Finishes a form whose layout has just been applied: fixes its size, takes over
     // the buttons' keys and runs OnCreate. Call it once. The first control of the tab
-    // cycle gets the focus when the window is first activated.
+    // cycle gets the focus when the window is first activated. Throws std::logic_error
+    // when OnCreate names no slot of the form.
     void Loaded();
 
     void keyPressEvent(QKeyEvent* e) override;
@@ -62,7 +61,6 @@ protected:
 private:
     bool DialogKey(QKeyEvent* e);
 
-    bool loading_ = true;
     int left_ = 0;
     int top_ = 0;
     QString onCreate_;

@@ -1,27 +1,31 @@
 #include "platform/widgets/Label.h"
 
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Font.h"
-#include "platform/widgets/Form.h"
+#include "platform/widgets/Layout.h"
+#include "platform/widgets/Text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPalette>
 
 namespace platform {
 
 TLabel::TLabel(QWidget* owner) : QLabel(owner) {
+    InstallAccessibility();
     // Captions are shown as they are, never read as markup.
     setTextFormat(Qt::PlainText);
     AdjustBounds();
 }
 
 std::string TLabel::Caption() const {
-    return text().toLocal8Bit().toStdString();
+    return ToAnsi(text());
 }
 
 void TLabel::SetCaption(std::string_view caption) {
-    setText(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+    setText(FromAnsi(caption));
     AdjustBounds();
 }
 
@@ -44,10 +48,27 @@ void TLabel::SetFontColor(const QColor& color) {
 }
 
 void TLabel::AdjustBounds() {
-    if (auto* form = qobject_cast<const TForm*>(window()); form != nullptr && form->Loading())
+    if (ApplyingLayout(*this))
         return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());
+}
+
+bool TLabel::Clickable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TLabel::Click));
+}
+
+void TLabel::Press() {
+    emit Click();
+}
+
+bool TLabel::event(QEvent* e) {
+    // Sized once the layout is applied, with the fonts and captions as stored.
+    if (e->type() == LayoutAppliedEvent()) {
+        AdjustBounds();
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void TLabel::changeEvent(QEvent* e) {

@@ -31,14 +31,20 @@ public:
     QColor FontColor() const;
     void SetFontColor(const QColor& color);
 
-    // Sizes the label to its caption, keeping its left edge. Skipped while the form it
-    // is on is still applying its stored layout; the form calls it once that is done.
+    // Sizes the label to its caption, keeping its left edge. Skipped while the window it
+    // is on is still applying its stored layout; done again once that is applied.
     void AdjustBounds();
+
+    // Whether anything handles Click, which makes the label a link to assistive
+    // technology; Press raises Click as a click would.
+    bool Clickable() const;
+    void Press();
 
 signals:
     void Click();
 
 protected:
+    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -22,12 +22,14 @@ void TRadioGroup::SetItems(const QStringList& items) {
     buttons_.clear();
     for (const QString& text : items) {
         auto* b = new QRadioButton(text, this);
+        connect(b, &QRadioButton::toggled, this, &TRadioGroup::UpdateTabStop);
         buttons_.push_back(b);
         if (isVisible())
             b->show();
     }
     ArrangeButtons();
     SetItemIndex(previous);
+    UpdateTabStop();
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -47,7 +49,16 @@ void TRadioGroup::SetItemIndex(int index) {
             b->setChecked(false);
             b->setAutoExclusive(true);
         }
+        UpdateTabStop(); // no toggled signal comes for this
     }
+}
+
+void TRadioGroup::UpdateTabStop() {
+    // Tab and Shift+Tab enter the group at the selected item (the first one while none
+    // is); the arrows move between the items and take the choice along.
+    const int stop = ItemIndex() >= 0 ? ItemIndex() : 0;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(static_cast<int>(i) == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QRadioButton* TRadioGroup::Button(int index) const {

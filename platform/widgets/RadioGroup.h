@@ -37,6 +37,7 @@ protected:
 
 private:
     void ArrangeButtons();
+    void UpdateTabStop();
 
     std::vector<QRadioButton*> buttons_;
 };

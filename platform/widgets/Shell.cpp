@@ -1,5 +1,7 @@
 #include "platform/widgets/Shell.h"
 
+#include "platform/widgets/Text.h"
+
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -7,9 +9,7 @@
 namespace platform {
 
 bool ShellOpen(std::string_view target) {
-    const QString text =
-        QString::fromLocal8Bit(target.data(), static_cast<qsizetype>(target.size()));
-    return QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
+    return QDesktopServices::openUrl(QUrl(FromAnsi(target), QUrl::TolerantMode));
 }
 
 } // namespace platform

@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         platform::SetApplicationTitle(app::ApplicationTitleText);
         platform::SetArguments({QDir::toNativeSeparators(dir_.path()).toStdString()});
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<app::TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
@@ -98,7 +98,7 @@ protected:
         QApplication::exec();
     }
 
-    TForm1& Form() { return *form_; }
+    app::TForm1& Form() { return *form_; }
 
     QStringList Created() const {
         return QDir(dir_.path())
@@ -107,7 +107,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<app::TForm1> form_;
 };
 
 // ---- layout -------------------------------------------------------------------------
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, ControlsSitAsStoredWithTheirCaptionsAndFonts) {
 
 TEST_F(MainWindowTest, IntegerEditsGetTheirStoredValuesThroughTheWriters) {
     struct Row {
-        TIntEdit* edit;
+        controls::TIntEdit* edit;
         int max, min, position, lineSize, pageSize;
     };
     for (const Row& r : {Row{Form().ie_start, 999, 0, 0, 1, 5}, Row{Form().ie_end, 999, 0, 0, 1, 5},
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, WindowIsFixedAtItsPlaceWithTheApplicationTitleAndBaseDir)
 
     // Without arguments the directories go to the current directory.
     platform::SetArguments({});
-    TForm1 bare;
+    app::TForm1 bare;
     EXPECT_EQ(bare.BaseDir, "");
     EXPECT_EQ(bare.windowTitle(), "Tallyfold v.1.0");
 }
@@ -292,6 +292,27 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheChoiceAndTabStopsAtTheSelectedItem) {
     Press(Qt::Key_Up);
     EXPECT_EQ(Form().RadioGroup1->ItemIndex(), 0);
     EXPECT_FALSE(Form().RadioGroup1->Button(1)->isChecked());
+}
+
+// Entered from behind before it ever had the focus, the group takes it at the checked
+// item; so does Tab after a click has moved the choice.
+TEST_F(MainWindowTest, ShiftTabIntoTheGroupLandsOnTheCheckedItem) {
+    Type("abc");
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "item 'Name'");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Form().RadioGroup1->ItemIndex(), 1);
+
+    Form().ie_dpl->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), "item 'Extension'");
+    QTest::mouseClick(Form().RadioGroup1->Button(0), Qt::LeftButton);
+    Form().btn_ok->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "item 'Name'");
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), "ie_dpl");
 }
 
 struct KeyCase {

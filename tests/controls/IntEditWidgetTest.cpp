@@ -20,6 +20,8 @@
 
 namespace {
 
+using controls::TIntEdit;
+
 using platform::TShiftState;
 using platform::Word;
 using testsupport::ModalBoxes;

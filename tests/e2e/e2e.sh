@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built program like a person would, on its own virtual display, and checks
 # what it leaves in a fresh base directory.
-#   e2e.sh PROGRAM typical|existing|escape|nodisplay
+#   e2e.sh PROGRAM typical|existing|escape|toolkitargs|dpi192|scale2|dpi144|nodisplay
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
-exe=${1:?program}
+exe=$(realpath "${1:?program}")
 scenario=${2:?scenario}
 
 fail() {
@@ -35,7 +35,9 @@ mkdir "$base" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 # The test's display has no session bus; keep the program off the developer's one.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
+    QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI
+[ "$scenario" = scale2 ] && export QT_SCALE_FACTOR=2
 
 xvfb_pid=""
 app_pid=""
@@ -57,27 +59,74 @@ if [ "$scenario" = nodisplay ]; then
     exit 0
 fi
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xwininfo xrdb; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e $scenario: skipped, $tool is missing (scripts/bootstrap installs it)"
         exit 77
     fi
 done
 
-# Xvfb picks a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display and writes its number once it takes connections. Room for
+# the window at twice its size where it opens; -noreset keeps the resources set below.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
 xvfb_pid=$!
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
-
-"$exe" "$base" >"$work/app.log" 2>&1 &
-app_pid=$!
+# The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
+case "$scenario" in
+dpi192) dpi=192 ;;
+dpi144) dpi=144 ;;
+*) dpi=96 ;;
+esac
+echo "Xft.dpi: $dpi" | xrdb -merge || fail "cannot set Xft.dpi"
 
 window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
-within 10 window_named '^Tallyfold v\.1\.0$' >/dev/null || fail "the window did not appear"
-main=$(window_named '^Tallyfold v\.1\.0$')
-# No window manager here: give the window the keyboard directly.
-xdotool windowfocus --sync "$main" || fail "cannot focus the window"
+
+# Starts the program with the given arguments and gives its window the keyboard.
+start() {
+    "$exe" "$@" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    within 10 window_named '^Tallyfold v\.1\.0$' >/dev/null || fail "the window did not appear"
+    main=$(window_named '^Tallyfold v\.1\.0$')
+    # No window manager here: give the window the keyboard directly.
+    xdotool windowfocus --sync "$main" || fail "cannot focus the window"
+}
+
+stop() {
+    kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    app_pid=""
+}
+
+# The window's size in device pixels, as "WIDTHxHEIGHT".
+window_size() {
+    xwininfo -id "$main" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# The window once it is drawn (two pictures in a row the same), without the name
+# field, whose caret blinks: picture SCALE OUT.png
+picture() {
+    local scale=$1 out=$2 tries=40
+    local field="rectangle $((20 * scale)),$((35 * scale)) $((139 * scale)),$((59 * scale))"
+    local previous=""
+    while :; do
+        sleep 0.1
+        import -window "$main" "$work/shot.png" || fail "cannot take a picture of the window"
+        convert "$work/shot.png" -fill black -draw "$field" "$out"
+        # Pixels, not files: the files carry the time they were written.
+        [ -n "$previous" ] && [ "$(compare -metric AE "$out" "$previous" null: 2>&1)" = 0 ] &&
+            return
+        previous="$work/previous.png"
+        cp "$out" "$previous"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the window does not come to rest"
+    done
+}
+
+case "$scenario" in
+toolkitargs) ;; # starts twice, below
+*) start "$base" ;;
+esac
 
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
@@ -100,6 +149,11 @@ enter_typical_run() {
     keys Tab
     type_text 3
     keys Tab Up Return
+}
+
+exit_passed() {
+    echo "e2e $scenario: passed"
+    exit 0
 }
 
 listing() { (cd "$base" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '); }
@@ -129,6 +183,46 @@ escape)
     keys Escape
     ends_with_zero
     [ -z "$(listing)" ] || fail "created: $(listing)"
+    ;;
+toolkitargs)
+    # The toolkit's own options are base directories like any other argument: the
+    # window looks as without them, and the last one names where the series goes.
+    command -v convert >/dev/null || { echo "e2e $scenario: skipped, imagemagick is missing"; exit 77; }
+    start "$base"
+    picture 1 "$work/plain.png"
+    stop
+    base="$work/-reverse"
+    mkdir -- "$base"
+    cd "$work" || fail "cannot enter $work"
+    start -platform offscreen -style windows -reverse
+    picture 1 "$work/options.png"
+    differ=$(compare -metric AE "$work/plain.png" "$work/options.png" null: 2>&1)
+    [ "$differ" = 0 ] || fail "the options changed $differ pixels of the window"
+    enter_typical_run
+    ends_with_zero
+    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+    ;;
+dpi192 | scale2 | dpi144)
+    # Scaled by the toolkit, fonts and all: the layout's 215 x 285 logical pixels.
+    case "$scenario" in
+    dpi144) want=323x428 ;; # 1.5 taken as it is, not rounded to 1 or 2
+    *) want=430x570 ;;
+    esac
+    [ "$(window_size)" = "$want" ] || fail "the window is $(window_size), not $want"
+    [ "$scenario" = dpi192 ] || exit_passed
+    # Every control scaled with it: halved, the picture is the one at 96 dpi but for
+    # the smoothing of the text.
+    command -v convert >/dev/null || { echo "e2e $scenario: skipped, imagemagick is missing"; exit 77; }
+    picture 2 "$work/double.png"
+    stop
+    echo "Xft.dpi: 96" | xrdb -merge
+    start "$base"
+    [ "$(window_size)" = 215x285 ] || fail "at 96 dpi the window is $(window_size)"
+    picture 1 "$work/single.png"
+    convert "$work/double.png" -filter box -resize 50% "$work/halved.png"
+    rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    echo "halved 2x picture against the 1x one: RMSE $rmse"
+    awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
     ;;
 *)
     fail "unknown scenario"

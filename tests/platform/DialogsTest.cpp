@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,8 @@ void ExpectStopBoxWithOneOk(const SeenBox& box) {
     EXPECT_EQ(box.modality, Qt::ApplicationModal);
     EXPECT_TRUE(box.fixedSize);
     EXPECT_LE(box.offCentre.manhattanLength(), 1);
+    EXPECT_LE(std::abs(box.okOffCentre), 1);
+    EXPECT_TRUE(box.okBelowIconAndText);
 }
 
 TEST(ErrorDialog, ShowsTheTextCaptionedErrorAndReturnsOnceDismissed) {

@@ -2,6 +2,7 @@
 // Closes the modal message boxes a test opens, recording what each one showed.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace testsupport {
@@ -22,7 +24,9 @@ struct SeenBox {
     bool okIsEscape = false;
     Qt::WindowModality modality = Qt::NonModal;
     bool fixedSize = false;
-    QPoint offCentre; // centre of the box with its frame, minus the screen's
+    QPoint offCentre;    // centre of the box with its frame, minus the screen's
+    int okOffCentre = 0; // centre of the OK button, minus the box's, across
+    bool okBelowIconAndText = false;
 };
 
 class ModalBoxes {
@@ -53,6 +57,15 @@ private:
         s.okIsDefault = ok != nullptr && box->defaultButton() == ok;
         s.okIsEscape = ok != nullptr && box->escapeButton() == ok;
         s.modality = box->windowModality();
+        if (ok != nullptr) {
+            const QRect button(ok->mapTo(box, QPoint(0, 0)), ok->size());
+            s.okOffCentre = button.center().x() - box->rect().center().x();
+            int above = 0; // the bottom of the icon and of the text
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->isVisible())
+                    above = std::max(above, label->mapTo(box, QPoint(0, label->height())).y());
+            s.okBelowIconAndText = above > 0 && button.top() >= above;
+        }
         s.fixedSize = box->minimumSize() == box->maximumSize();
         if (QScreen* screen = box->screen())
             s.offCentre = box->frameGeometry().center() - screen->availableGeometry().center();
