@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
     QApplication application(toolkitArgc, argv);
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
+#else
+    // MS Sans Serif is a bitmap face, which Qt does not draw; Windows names this one as
+    // its substitute.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Microsoft Sans Serif"));
 #endif
     QApplication::setWindowIcon(app::MainIcon());
     // Only Terminate ends the loop, not the last window going away.

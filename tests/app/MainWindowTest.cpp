@@ -162,7 +162,13 @@ TEST_F(MainWindowTest, ControlsSitAsStoredWithTheirCaptionsAndFonts) {
         EXPECT_EQ(w->parentWidget()->objectName(), p.parent);
 
         const QFontInfo used(w->font());
+#ifdef _WIN32
+        // Windows' own face; Wine has no TrueType one of that name, so only the request
+        // is checked here.
+        EXPECT_EQ(w->font().family(), "MS Sans Serif");
+#else
         EXPECT_EQ(used.family(), "Liberation Sans");
+#endif
         const bool dot = p.name == std::string("Label2");
         const bool link = p.name == std::string("Label7");
         EXPECT_EQ(used.pixelSize(), dot ? 20 : 13);

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built program like a person would, on its own virtual display, and checks
 # what it leaves in a fresh base directory.
-#   e2e.sh PROGRAM typical|existing|escape|toolkitargs|dpi192|scale2|dpi144|nodisplay
+#   e2e.sh PROGRAM SCENARIO
+# SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
+# geometry; on Linux also toolkitargs, dpi192, scale2, dpi144, nodisplay. A PROGRAM
+# ending in .exe runs under Wine, with a window manager (openbox) so that focus moves to
+# a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -40,15 +44,21 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT
 [ "$scenario" = scale2 ] && export QT_SCALE_FACTOR=2
 
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+windows=no
+case "$exe" in *.exe) windows=yes ;; esac
+
 if [ "$scenario" = nodisplay ]; then
+    [ "$windows" = no ] || fail "nodisplay is a Linux scenario"
     env -u DISPLAY "$exe" "$base" >"$work/app.log" 2>&1
     rc=$?
     [ "$rc" -ne 0 ] || fail "started without a display and exited with 0"
@@ -59,7 +69,9 @@ if [ "$scenario" = nodisplay ]; then
     exit 0
 fi
 
-for tool in Xvfb xdotool xwininfo xrdb; do
+tools=(Xvfb xdotool xwininfo xrdb)
+[ "$windows" = yes ] && tools+=(wine openbox xprop)
+for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e $scenario: skipped, $tool is missing (scripts/bootstrap installs it)"
         exit 77
@@ -81,16 +93,42 @@ dpi144) dpi=144 ;;
 esac
 echo "Xft.dpi: $dpi" | xrdb -merge || fail "cannot set Xft.dpi"
 
+if [ "$windows" = yes ]; then
+    export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    # openbox reads no user configuration from the test's fresh home.
+    HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+fi
+
 window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+windows_named() { xdotool search --onlyvisible --name "$1" | wc -l; }
+give_focus() {
+    if [ "$windows" = yes ]; then
+        xdotool windowactivate --sync "$1"
+    else
+        # No window manager here: give the window the keyboard directly.
+        xdotool windowfocus --sync "$1"
+    fi
+}
 
 # Starts the program with the given arguments and gives its window the keyboard.
 start() {
-    "$exe" "$@" >"$work/app.log" 2>&1 &
+    if [ "$windows" = yes ]; then
+        # The base directory as a Windows user names it: Wine's Z: drive is the root.
+        local args=() arg
+        for arg in "$@"; do args+=("Z:${arg//\//\\}"); done
+        wine "$exe" "${args[@]}" >"$work/app.log" 2>&1 &
+    else
+        "$exe" "$@" >"$work/app.log" 2>&1 &
+    fi
     app_pid=$!
-    within 10 window_named '^Tallyfold v\.1\.0$' >/dev/null || fail "the window did not appear"
+    # Under Wine the first start in a fresh prefix sets the prefix up.
+    up_or_gone() { window_named '^Tallyfold v\.1\.0$' >/dev/null || ! kill -0 "$app_pid"; }
+    within 60 up_or_gone
+    window_named '^Tallyfold v\.1\.0$' >/dev/null || fail "the window did not appear"
     main=$(window_named '^Tallyfold v\.1\.0$')
-    # No window manager here: give the window the keyboard directly.
-    xdotool windowfocus --sync "$main" || fail "cannot focus the window"
+    give_focus "$main" || fail "cannot focus the window"
 }
 
 stop() {
@@ -172,7 +210,7 @@ existing)
     [ -d "$base/disc01" ] || fail "disc01 was not made before the box"
     [ ! -e "$base/disc03" ] || fail "disc03 was made while the box was up"
     box=$(window_named '^Error$')
-    xdotool windowfocus --sync "$box" || fail "cannot focus the box"
+    give_focus "$box" || fail "cannot focus the box"
     keys Return
     # A second box would keep the program from ending.
     ends_with_zero
@@ -183,6 +221,72 @@ escape)
     keys Escape
     ends_with_zero
     [ -z "$(listing)" ] || fail "created: $(listing)"
+    ;;
+enterdigits)
+    # End typed and Enter at once: the typed digits count.
+    type_text run
+    keys Tab Tab
+    type_text 2
+    keys Tab
+    type_text 4
+    keys Return
+    ends_with_zero
+    [ "$(listing)" = "run2 run3 run4 " ] || fail "created: $(listing)"
+    ;;
+extension)
+    # Start 0 raised twice by Up, End by Page Up to 5, the number after the extension.
+    type_text a
+    keys Tab
+    type_text txt
+    keys Tab Up Up Tab Prior Tab Tab Down Return
+    ends_with_zero
+    [ "$(listing)" = "a.txt2 a.txt3 a.txt4 a.txt5 " ] || fail "created: $(listing)"
+    ;;
+converror)
+    # Leaving Start with typed text that is no number: one box, the window stays.
+    type_text disc
+    keys Tab Tab
+    type_text 5
+    keys BackSpace minus Tab
+    within 10 test "$(windows_named '^Tallyfold v\.1\.0$')" -eq 2 || fail "no conversion error box"
+    box=$(xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | grep -vx "$main" | head -n1)
+    give_focus "$box" || fail "cannot focus the box"
+    keys Return
+    within 10 test "$(windows_named '^Tallyfold v\.1\.0$')" -eq 1 || fail "the box stayed"
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the box"
+    give_focus "$main" || fail "cannot focus the window"
+    keys Escape
+    ends_with_zero
+    [ -z "$(listing)" ] || fail "created: $(listing)"
+    ;;
+tabcycle)
+    # Eight stops each way lead back to the name, whose text a new entry replaces.
+    type_text x
+    keys Tab Tab Tab Tab Tab Tab Tab Tab
+    type_text y
+    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    type_text dir
+    # One stop back from the name is Cancel: Enter there creates nothing. Forward
+    # again to the name and run.
+    keys shift+Tab Tab Return
+    ends_with_zero
+    [ "$(listing)" = "dir0 " ] || fail "created: $(listing)"
+    ;;
+geometry)
+    # The stored place is the window's outer corner; the client area is 215 x 285.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    [ "$WIDTH" = 215 ] && [ "$HEIGHT" = 285 ] || fail "client area ${WIDTH}x${HEIGHT}"
+    if [ "$windows" = yes ]; then
+        # Wine places the Windows frame there and maps only the client area, so the
+        # client sits just inside that corner by the frame's border and title bar.
+        [ "$X" -ge 317 ] && [ "$X" -le 327 ] && [ "$Y" -ge 134 ] && [ "$Y" -le 184 ] ||
+            fail "client area at $X,$Y, not inside the frame placed at 317,134"
+    else
+        # No window manager: no frame, the client area is at the stored place.
+        [ "$X" = 317 ] && [ "$Y" = 134 ] || fail "window at $X,$Y"
+    fi
+    keys Escape
+    ends_with_zero
     ;;
 toolkitargs)
     # The toolkit's own options are base directories like any other argument: the

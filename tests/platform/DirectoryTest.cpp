@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -37,6 +40,10 @@ TEST_F(MakeDirectoryTest, CreatesBelowAnExistingSubdirectory) {
 }
 
 TEST_F(MakeDirectoryTest, TakesNonAsciiNamesAsTheyAre) {
+#ifdef _WIN32
+    // The manifest's UTF-8 code page is what lets the 8-bit call take this name.
+    ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+#endif
     const std::string name = "\xc3\xa9t\xc3\xa9 \xd0\xb4\xd0\xb8\xd1\x81\xd0\xba";
     EXPECT_TRUE(platform::MakeDirectory(At(name)));
     EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{name + "/"}));
@@ -71,11 +78,24 @@ TEST_F(MakeDirectoryTest, RefusesAPathWithANulInsteadOfCuttingIt) {
     EXPECT_TRUE(Tree(dir_.path()).empty());
 }
 
+#ifdef _WIN32
+// The 8-bit call's limit is the whole path: 247 characters are a directory path on every
+// Windows (MAX_PATH - 12 with the NUL), more than MAX_PATH never are.
+TEST_F(MakeDirectoryTest, PathLengthIsTheEightBitCallsLimit) {
+    const std::size_t base = At("").size();
+    const std::string fits(247 - base, 'n');
+    EXPECT_TRUE(platform::MakeDirectory(At(fits)));
+    EXPECT_FALSE(platform::MakeDirectory(At(std::string(MAX_PATH + 1 - base, 'm'))));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{fits + "/"}));
+}
+#else
 TEST_F(MakeDirectoryTest, NameLengthIsTheFileSystemsLimit) {
     EXPECT_TRUE(platform::MakeDirectory(At(std::string(255, 'n'))));
     EXPECT_FALSE(platform::MakeDirectory(At(std::string(256, 'm'))));
     EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{std::string(255, 'n') + "/"}));
 }
+#endif
 
 TEST_F(MakeDirectoryTest, FailsForATooLongPath) {
     std::string relative;

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -108,11 +111,27 @@ TEST_F(CreateSeriesFs, RefusedNamesFailEveryNumber) {
     EXPECT_TRUE(Entries().empty());
 }
 
+#ifdef _WIN32
+// On Windows the 8-bit calls limit the whole path, not a component: 247 characters are a
+// directory path on every version (MAX_PATH - 12 with the NUL); more than MAX_PATH never is.
+// In between, Windows and Wine differ, so neither is asserted.
+TEST_F(CreateSeriesFs, LongestAcceptedPathIsCreated) {
+    const std::size_t base = dir_.prefix().size();
+    const std::string fits(247 - base - 2, 'L');
+    Run(fits, 10, 11, 2);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{fits + "10/", fits + "11/"}));
+    Run(std::string(MAX_PATH + 1 - base - 2, 'M'), 10, 11, 2);
+    EXPECT_EQ(boxes_, 2);
+    EXPECT_EQ(Entries(), (Names{fits + "10/", fits + "11/"}));
+}
+#else
 TEST_F(CreateSeriesFs, LongestAcceptedComponentIsCreated) {
     Run(std::string(253, 'L'), 10, 11, 2);
     EXPECT_EQ(boxes_, 0);
     EXPECT_EQ(Entries(), (Names{std::string(253, 'L') + "10/", std::string(253, 'L') + "11/"}));
 }
+#endif
 
 TEST_F(CreateSeriesFs, NonAsciiNameCreatesThatName) {
     const std::string name = "\xd0\xb4\xd0\xb8\xd1\x81\xd0\xba \xe9\x9f\xb3";

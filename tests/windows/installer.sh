@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own:
-#   installer.sh EXE        package this tallyfold.exe
-#   installer.sh --standin  package the small Win32 stand-in built from standin.cpp
+#   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
 # Builds the package twice (same contents), installs it silently, checks files, shortcut,
 # installed-programs entry and context-menu command lines, makes a series with the installed
 # program started from each context-menu entry's command line (a folder with a space, a
@@ -12,7 +11,8 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-exe=${1:?"usage: installer.sh EXE|--standin"}
+exe=${1:?"usage: installer.sh EXE [ICON]"}
+icon=${2:-}
 
 fail() {
     echo "windows.installer: FAILED: $*" >&2
@@ -37,7 +37,7 @@ within() {
 }
 
 for tool in wine wineserver winepath wixl msidump msiinfo x86_64-w64-mingw32-gcc \
-    x86_64-w64-mingw32-g++ Xvfb openbox xdotool convert python3 iconv; do
+    Xvfb openbox xdotool convert python3 iconv; do
     if ! command -v "$tool" >/dev/null; then
         echo "windows.installer: skipped, $tool is missing (scripts/bootstrap installs it)"
         exit 77
@@ -69,14 +69,6 @@ tools="$work/tools"
 mkdir "$tools"
 x86_64-w64-mingw32-gcc -O2 -s -o "$tools/shellverb.exe" "$here/shellverb.c" ||
     fail "cannot build shellverb.exe"
-if [ "$exe" = --standin ]; then
-    # The program's own splitter, wherever the platform layer keeps it.
-    splitter=$(find "$root/platform" -name CommandLine.cpp | head -n1)
-    x86_64-w64-mingw32-g++ -std=c++20 -O2 -s -static -mwindows -I"$root" \
-        -o "$tools/tallyfold.exe" "$here/standin.cpp" "$splitter" -lcomctl32 \
-        2>"$work/install.log" || fail "cannot build the stand-in"
-    exe="$tools/tallyfold.exe"
-fi
 [ -f "$exe" ] || fail "no such program: $exe"
 
 licence="$root/LICENSE"
@@ -87,14 +79,16 @@ fi
 readme="$root/packaging/windows/README.txt"
 
 # --- the package, built twice -----------------------------------------------------------
-make() { "$root/packaging/windows/make-installer" "$exe" "$licence" "$readme" "$@" >/dev/null; }
-make 1.0.0 "$work/a" || fail "make-installer 1.0.0"
+make() { # README VERSION OUTDIR
+    "$root/packaging/windows/make-installer" "$exe" "$licence" "$1" "$2" "$3" ${icon:+"$icon"} \
+        >/dev/null
+}
+make "$readme" 1.0.0 "$work/a" || fail "make-installer 1.0.0"
 sleep 1 # a second apart, so a time stamped into the tables would show
-make 1.0.0 "$work/b" || fail "make-installer 1.0.0, again"
+make "$readme" 1.0.0 "$work/b" || fail "make-installer 1.0.0, again"
 # The next version brings a changed readme, to see the upgrade put it in place.
 { cat "$readme"; echo "Changes in 1.0.1: none but this line."; } >"$work/README-next.txt"
-"$root/packaging/windows/make-installer" "$exe" "$licence" "$work/README-next.txt" 1.0.1 \
-    "$work/next" >/dev/null || fail "make-installer 1.0.1"
+make "$work/README-next.txt" 1.0.1 "$work/next" || fail "make-installer 1.0.1"
 msi="$work/a/tallyfold-1.0.0-windows-x64.msi"
 next="$work/next/tallyfold-1.0.1-windows-x64.msi"
 

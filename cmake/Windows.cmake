@@ -1,0 +1,71 @@
+# The Windows build: one tallyfold.exe with nothing beside it, its resources, and the
+# test programs run under Wine.
+
+# The C and C++ runtimes and the thread library go into each exe.
+enable_language(RC)
+add_link_options(-static)
+# No symbol tables in the shipped exe.
+add_link_options($<$<CONFIG:Release>:-s>)
+
+if(CMAKE_CROSSCOMPILING)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh)
+    # Listing a test program's tests starts Wine: at test time, with a longer timeout
+    # (DISCOVERY_TIMEOUT in the tests), not as a build step.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
+set(TALLYFOLD_MANIFEST ${CMAKE_BINARY_DIR}/windows/tallyfold.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/app/windows/tallyfold.manifest ${TALLYFOLD_MANIFEST} @ONLY)
+
+# The test programs run with the program's manifest, so with its code page.
+configure_file(${PROJECT_SOURCE_DIR}/app/windows/manifest.rc.in
+               ${CMAKE_BINARY_DIR}/windows/manifest.rc @ONLY)
+add_library(tallyfold_manifest OBJECT ${CMAKE_BINARY_DIR}/windows/manifest.rc)
+
+# Every executable below DIR gets the manifest unless it brings its own resources.
+function(tallyfold_add_manifests dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(own ${target} TALLYFOLD_OWN_RESOURCES)
+        if(type STREQUAL "EXECUTABLE" AND NOT own)
+            target_link_libraries(${target} PRIVATE tallyfold_manifest)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        tallyfold_add_manifests(${subdir})
+    endforeach()
+endfunction()
+
+# The icon comes from the same XPM images as on Linux, through a converter built for
+# the build machine.
+function(tallyfold_windows_icon out)
+    set(ico ${CMAKE_BINARY_DIR}/windows/MAINICON.ico)
+    set(xpms ${PROJECT_SOURCE_DIR}/app/MAINICON-32.xpm ${PROJECT_SOURCE_DIR}/app/MAINICON-16.xpm)
+    if(CMAKE_CROSSCOMPILING)
+        include(ExternalProject)
+        set(tool_dir ${CMAKE_BINARY_DIR}/host-iconconv)
+        ExternalProject_Add(host_iconconv
+            SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/iconconv
+            BINARY_DIR ${tool_dir}
+            CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_CXX_COMPILER=c++
+            INSTALL_COMMAND ""
+            BUILD_BYPRODUCTS ${tool_dir}/iconconv
+            BUILD_ALWAYS ON)
+        set(tool ${tool_dir}/iconconv)
+        set(tool_dep host_iconconv)
+    else()
+        if(NOT TARGET iconconv)
+            add_subdirectory(${PROJECT_SOURCE_DIR}/tools/iconconv ${CMAKE_BINARY_DIR}/iconconv)
+        endif()
+        set(tool $<TARGET_FILE:iconconv>)
+        set(tool_dep iconconv)
+    endif()
+    add_custom_command(OUTPUT ${ico}
+        COMMAND ${tool} --ico ${ico} ${xpms}
+        DEPENDS ${tool_dep} ${xpms}
+        COMMENT "Making the Windows icon from the XPM images"
+        VERBATIM)
+    set(${out} ${ico} PARENT_SCOPE)
+endfunction()
