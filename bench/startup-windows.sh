@@ -4,8 +4,8 @@
 # alternating order. Prints min / median / max of each and of the paired ratios.
 #   bench/startup-windows.sh [REPETITIONS]     (default 41)
 # Needs the Windows build and the X11 probe of the bench build:
-#   scripts/test-windows (or: TALLYFOLD_QT_WINDOWS=$(scripts/build-qt-windows) \
-#     cmake --preset windows && cmake --build --preset windows) and
+#   export TALLYFOLD_QT_WINDOWS=$(scripts/build-qt-windows) && cmake --preset windows &&
+#   cmake --build --preset windows --target tallyfold minimal_window &&
 #   cmake --preset bench && cmake --build --preset bench --target map_probe
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,12 +41,14 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # A prefix of its own, and a server that stays up between the runs, as a desktop's would.
 wineboot -i >/dev/null 2>&1
+wineserver -w
 wineserver -p
 base="Z:${work//\//\\}\\base"
 
 hold_ms=300
+wine_path=$(command -v wine) # the probe takes a path, not a name to look up
 one() { # command... -> map_ms
-    "$probe" "$hold_ms" wine "$@" 2>>"$work/errors" | tr ' ' '\n' | sed -n 's/^map_ms=//p'
+    "$probe" "$hold_ms" "$wine_path" "$@" 2>>"$work/errors" | tr ' ' '\n' | sed -n 's/^map_ms=//p'
 }
 
 # One unrecorded run each fills the caches.

@@ -21,6 +21,8 @@ configure_file(${PROJECT_SOURCE_DIR}/app/windows/tallyfold.manifest ${TALLYFOLD_
 configure_file(${PROJECT_SOURCE_DIR}/app/windows/manifest.rc.in
                ${CMAKE_BINARY_DIR}/windows/manifest.rc @ONLY)
 add_library(tallyfold_manifest OBJECT ${CMAKE_BINARY_DIR}/windows/manifest.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/windows/manifest.rc
+    PROPERTIES OBJECT_DEPENDS ${TALLYFOLD_MANIFEST})
 
 # Every executable below DIR gets the manifest unless it brings its own resources.
 function(tallyfold_add_manifests dir)
