@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a prefix of its own:
+#   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
+# Builds the package twice (same contents), installs it silently, checks files, shortcut,
+# installed-programs entry and context-menu command lines, makes a series with the installed
+# program started from each context-menu entry's command line (a folder with a space, a
+# drive root) and from the Start-menu shortcut, upgrades to a newer version, refuses the
+# older one, uninstalls, and compares the registry and the files with the state before.
+# Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=${1:?"usage: installer.sh EXE [ICON]"}
+icon=${2:-}
+
+fail() {
+    echo "windows.installer: FAILED: $*" >&2
+    for log in verb.log install.log; do
+        if [ -s "${work:-}/$log" ]; then
+            echo "--- $log:" >&2
+            tail -n 40 "$work/$log" >&2
+        fi
+    done
+    exit 1
+}
+step() { echo "windows.installer: $*"; }
+
+within() {
+    local tries=$(($1 * 20))
+    shift
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+for tool in wine wineserver winepath wixl msidump msiinfo x86_64-w64-mingw32-gcc \
+    Xvfb openbox xdotool convert python3 iconv; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "windows.installer: skipped, $tool is missing (scripts/bootstrap installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-msi-test.XXXXXX") || exit 1
+verb_pid="" wm_pid="" xvfb_pid=""
+cleanup() {
+    [ -n "$verb_pid" ] && kill "$verb_pid" 2>/dev/null
+    [ -d "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Everything Wine and the window manager write stays in the work folder; the menu builder
+# would put the Start-menu entry into the desktop's menus.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+tools="$work/tools"
+mkdir "$tools"
+x86_64-w64-mingw32-gcc -O2 -s -o "$tools/shellverb.exe" "$here/shellverb.c" ||
+    fail "cannot build shellverb.exe"
+[ -f "$exe" ] || fail "no such program: $exe"
+
+licence="$root/LICENSE"
+if [ ! -f "$licence" ]; then
+    licence="$work/LICENSE"
+    echo "placeholder licence text for the installer test" >"$licence"
+fi
+readme="$root/packaging/windows/README.txt"
+
+# --- the package, built twice -----------------------------------------------------------
+make() { # README VERSION OUTDIR
+    "$root/packaging/windows/make-installer" "$exe" "$licence" "$1" "$2" "$3" ${icon:+"$icon"} \
+        >/dev/null
+}
+make "$readme" 1.0.0 "$work/a" || fail "make-installer 1.0.0"
+sleep 1 # a second apart, so a time stamped into the tables would show
+make "$readme" 1.0.0 "$work/b" || fail "make-installer 1.0.0, again"
+# The next version brings a changed readme, to see the upgrade put it in place.
+{ cat "$readme"; echo "Changes in 1.0.1: none but this line."; } >"$work/README-next.txt"
+make "$work/README-next.txt" 1.0.1 "$work/next" || fail "make-installer 1.0.1"
+msi="$work/a/tallyfold-1.0.0-windows-x64.msi"
+next="$work/next/tallyfold-1.0.1-windows-x64.msi"
+
+# msidump writes binary columns below its current folder whatever -d says.
+dump() { mkdir "$2" && (cd "$2" && msidump -t -s -d . "$1" >/dev/null) || fail "msidump $1"; }
+dump "$msi" "$work/dump-a"
+dump "$work/b/tallyfold-1.0.0-windows-x64.msi" "$work/dump-b"
+diff -r -x _SummaryInformation.idt -x '*SummaryInformation' "$work/dump-a" "$work/dump-b" ||
+    fail "two builds differ in their tables or streams"
+# Summary properties 9 (package code), 12 and 13 (created, saved) are new for each package.
+summary() { grep -v -E '^(9|12|13)'$'\t' "$1/_SummaryInformation.idt"; }
+diff <(summary "$work/dump-a") <(summary "$work/dump-b") ||
+    fail "two builds differ in the summary information"
+step "two builds: same tables, cabinet and icon; differ only in $(diff \
+    "$work/dump-a/_SummaryInformation.idt" "$work/dump-b/_SummaryInformation.idt" |
+    sed -n 's/^> \([0-9]*\)\t.*/\1/p' | tr '\n' ' ')(summary properties)"
+product=$(sed -n 's/^ProductCode\t//p' "$work/dump-a/Property.idt" | tr -d '\r')
+product_next=$(sed -n 's/^ProductCode\t//p' "$work/dump-b/Property.idt" | tr -d '\r')
+[ "$product" = "$product_next" ] || fail "two builds of one version are two products"
+
+# --- display, window manager, prefix ----------------------------------------------------
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+xvfb_pid=$!
+within 10 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+
+wineboot -i >"$work/install.log" 2>&1 || fail "wineboot"
+wineserver -w
+wpath() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+local_app_data=$(wpath '%LOCALAPPDATA%')
+app_data=$(wpath '%APPDATA%')
+[ -n "$local_app_data" ] && [ -n "$app_data" ] || fail "no profile folders in the prefix"
+install_dir="$local_app_data\\Programs\\Tallyfold"
+install_unix=$(winepath -u "$install_dir")
+menu_unix=$(winepath -u "$app_data\\Microsoft\\Windows\\Start Menu\\Programs")
+
+# A neighbour in the same places, which the uninstall must leave alone.
+wine reg add 'HKCU\Software\Classes\Directory\shell\Other\command' /ve /d 'other.exe "%1"' \
+    /f >/dev/null 2>&1 || fail "reg add"
+mkdir -p "$(winepath -u "$local_app_data\\Programs\\Other")" "$menu_unix"
+echo keep >"$(winepath -u "$local_app_data\\Programs\\Other\\keep.txt")"
+wineserver -w
+
+snapshot() {
+    local name=$1
+    wine reg export 'HKCU\Software' "$work/$name-hkcu.reg" /y >/dev/null 2>&1 &&
+        wine reg export 'HKLM\Software' "$work/$name-hklm.reg" /y >/dev/null 2>&1 ||
+        fail "reg export"
+    cat "$work/$name-hkcu.reg" "$work/$name-hklm.reg" | iconv -f UTF-16 -t UTF-8 |
+        tr -d '\r' >"$work/$name.reg.txt"
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o \
+        -path './users/*/Temp' -prune -o -print | LC_ALL=C sort) >"$work/$name.files"
+}
+snapshot before
+
+# --- install ----------------------------------------------------------------------------
+wine msiexec /i "$(winepath -w "$msi")" /qn >>"$work/install.log" 2>&1 ||
+    fail "silent install exited with $?"
+wineserver -w
+for f in tallyfold.exe LICENSE.txt README.txt; do
+    [ -f "$install_unix/$f" ] || fail "$install_dir\\$f is missing"
+done
+cmp -s "$exe" "$install_unix/tallyfold.exe" || fail "the installed program is not the one given"
+cmp -s "$licence" "$install_unix/LICENSE.txt" || fail "the installed licence differs"
+cmp -s "$readme" "$install_unix/README.txt" || fail "the installed readme differs"
+[ -f "$menu_unix/Tallyfold.lnk" ] || fail "no Start-menu shortcut"
+grep -a -q 'tallyfold.exe' "$menu_unix/Tallyfold.lnk" || fail "the shortcut does not name the program"
+step "installed into $install_dir, shortcut in the Start menu"
+
+reg_value() { # KEY [NAME]: the value's data as reg query prints it
+    local args=(/ve)
+    [ $# -gt 1 ] && args=(/v "$2")
+    wine reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *[^ ].*  *REG_[A-Z_]*  *//p' | head -n1
+}
+classes='HKCU\Software\Classes\Directory'
+folder_verb="$classes\\shell\\Tallyfold"
+background_verb="$classes\\Background\\shell\\Tallyfold"
+want_folder="\"$install_dir\\tallyfold.exe\" \"%1\""
+want_background="\"$install_dir\\tallyfold.exe\" \"%V\""
+[ "$(reg_value "$folder_verb\\command")" = "$want_folder" ] ||
+    fail "folder verb: $(reg_value "$folder_verb\\command")"
+[ "$(reg_value "$background_verb\\command")" = "$want_background" ] ||
+    fail "background verb: $(reg_value "$background_verb\\command")"
+for verb in "$folder_verb" "$background_verb"; do
+    [ "$(reg_value "$verb" Icon)" = "$install_dir\\tallyfold.exe,0" ] ||
+        fail "menu icon: $(reg_value "$verb" Icon)"
+    # reg prints through the console's code page; the export keeps the text as it is.
+    wine reg export "$verb" "$work/verb.reg" /y >/dev/null 2>&1 || fail "reg export $verb"
+    iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | grep -q '^@="Make numbered folders here…"' ||
+        fail "the menu text of $verb is not 'Make numbered folders here…'"
+done
+step "context menus: $want_folder and $want_background"
+
+arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+[ "$(reg_value "$arp" DisplayName)" = Tallyfold ] || fail "no installed-programs entry"
+[ "$(reg_value "$arp" DisplayVersion)" = 1.0.0 ] || fail "entry version: $(reg_value "$arp" DisplayVersion)"
+[ "$(reg_value "$arp" Publisher)" = "The Tallyfold developers" ] || fail "entry publisher"
+icon=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *ProductIcon  *REG_SZ  *//p')
+[ -n "$icon" ] || fail "the entry has no icon"
+cmp -s "$(winepath -u "$icon")" "$work/dump-a/_Streams/Icon.tallyfold.ico" ||
+    fail "the entry's icon $icon is not the package's"
+step "installed programs: Tallyfold 1.0.0, The Tallyfold developers, icon $icon"
+
+# --- the installed program, started from each context-menu entry ------------------------
+drive="$work/drive t"
+mkdir -p "$drive/My series"
+ln -s "$drive" "$WINEPREFIX/dosdevices/t:"
+
+verb_ended() { ! kill -0 "$verb_pid"; }
+# Starts the command after it and types the typical run.
+typical_run() {
+    "$@" >"$work/verb.log" 2>&1 &
+    verb_pid=$!
+    window() { xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | head -n1 | grep .; }
+    within 60 window >/dev/null || fail "the window did not appear"
+    local main
+    main=$(window)
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" ||
+        fail "cannot focus the window"
+    sleep 0.3
+    xdotool type --delay 60 disc
+    xdotool key --delay 60 Tab Tab
+    xdotool type --delay 60 1
+    xdotool key --delay 60 Tab
+    xdotool type --delay 60 3
+    xdotool key --delay 60 Tab Up Return
+    within 20 verb_ended || fail "the program did not end"
+    wait "$verb_pid"
+    local rc=$?
+    verb_pid=""
+    [ "$rc" -eq 0 ] || fail "the program exited with $rc"
+}
+listing() { (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '); }
+
+typical_run wine "$tools/shellverb.exe" 'Software\Classes\Directory\shell\Tallyfold\command' \
+    'T:\My series'
+[ "$(head -n1 "$work/verb.log" | tr -d '\r')" = "\"$install_dir\\tallyfold.exe\" \"T:\\My series\"" ] ||
+    fail "folder verb started: $(head -n1 "$work/verb.log")"
+[ "$(listing "$drive/My series")" = "disc01 disc02 disc03 " ] ||
+    fail "folder verb created: $(listing "$drive/My series")"
+step "folder menu on 'T:\\My series': disc01 disc02 disc03"
+
+typical_run wine "$tools/shellverb.exe" \
+    'Software\Classes\Directory\Background\shell\Tallyfold\command' 'T:\'
+[ "$(head -n1 "$work/verb.log" | tr -d '\r')" = "\"$install_dir\\tallyfold.exe\" \"T:\\\"" ] ||
+    fail "background verb started: $(head -n1 "$work/verb.log")"
+[ "$(listing "$drive")" = "My series disc01 disc02 disc03 " ] ||
+    fail "background verb on T:\\ created: $(listing "$drive")"
+step "background menu on 'T:\\' (trailing backslash): disc01 disc02 disc03"
+
+# From the Start menu there is no folder: the series goes into the shortcut's working folder.
+documents=$(winepath -u "$(wpath '%USERPROFILE%')\\Documents")
+typical_run wine start /wait /unix "$menu_unix/Tallyfold.lnk"
+# (Wine links Documents to the home folder, which holds other things.)
+series_in() { listing "$1" | grep -o -E '(^| )disc[^ ]*' | tr -d ' ' | tr '\n' ' '; }
+[ "$(series_in "$documents")" = "disc01 disc02 disc03 " ] ||
+    fail "the Start-menu shortcut created in Documents: $(series_in "$documents")"
+rmdir "$documents"/disc0[123]
+step "Start-menu shortcut: disc01 disc02 disc03 in Documents"
+
+# --- upgrade, downgrade -----------------------------------------------------------------
+entries() {
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | grep -c -E '^ *DisplayName +REG_SZ +Tallyfold$'
+}
+wine msiexec /i "$(winepath -w "$next")" /qn >>"$work/install.log" 2>&1 ||
+    fail "the upgrade exited with $?"
+wineserver -w
+product_1=$(msiinfo export "$next" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r')
+[ "$product_1" != "$product" ] || fail "1.0.1 has the product code of 1.0.0"
+[ "$(entries)" -eq 1 ] || fail "$(entries) installed-programs entries after the upgrade"
+[ "$(reg_value "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_1" \
+    DisplayVersion)" = 1.0.1 ] || fail "the entry is not 1.0.1 after the upgrade"
+[ -f "$install_unix/tallyfold.exe" ] || fail "the upgrade lost the program"
+cmp -s "$work/README-next.txt" "$install_unix/README.txt" || fail "the upgrade kept the old readme"
+[ "$(reg_value "$folder_verb\\command")" = "$want_folder" ] || fail "the upgrade lost the verb"
+step "upgrade 1.0.0 -> 1.0.1: one entry, 1.0.1"
+
+if wine msiexec /i "$(winepath -w "$msi")" /qn >>"$work/install.log" 2>&1; then
+    fail "installing 1.0.0 over 1.0.1 succeeded"
+fi
+wineserver -w
+[ "$(entries)" -eq 1 ] && [ -f "$install_unix/tallyfold.exe" ] ||
+    fail "the refused downgrade changed the installation"
+step "1.0.0 over 1.0.1: refused, 1.0.1 stays"
+
+# --- uninstall --------------------------------------------------------------------------
+wine msiexec /x "$(winepath -w "$next")" /qn >>"$work/install.log" 2>&1 ||
+    fail "silent uninstall exited with $?"
+wineserver -w
+snapshot after
+# Windows Installer's own folders (its package cache and the per-user icon cache) stay, empty;
+# they exist on every Windows.
+diff "$work/before.files" "$work/after.files" | grep -E '^[<>]' |
+    grep -v -x -E '> \./(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer)' \
+        >"$work/files.diff"
+[ ! -s "$work/files.diff" ] ||
+    fail "files differ after the uninstall:$(printf '\n%s' "$(cat "$work/files.diff")")"
+# Windows Installer keeps its own empty bookkeeping keys; no value may come or go.
+diff "$work/before.reg.txt" "$work/after.reg.txt" | grep -E '^[<>]' | grep -v -E '^[<>] $' |
+    grep -v -E '^> \[HKEY_(CURRENT_USER\\Software\\Microsoft\\Installer|LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer)(\\[^]]*)?\]$' \
+        >"$work/reg.diff"
+[ ! -s "$work/reg.diff" ] ||
+    fail "registry differs after the uninstall:$(printf '\n%s' "$(head -n 40 "$work/reg.diff")")"
+[ "$(listing "$drive")" = "My series disc01 disc02 disc03 " ] ||
+    fail "the uninstall touched the user's folders"
+step "uninstall: registry and files as before the install (neighbours kept)"
+echo "windows.installer: passed"
