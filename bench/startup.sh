@@ -5,7 +5,7 @@
 # program/minimal per figure, and the run prints min / median / max of those ratios with
 # the absolute medians beside them.
 #   bench/startup.sh [ROUNDS]        (default 101; BUILD=build/bench)
-# The figures scatter less on fixed CPUs: taskset -c 2,3 bench/startup.sh
+# The figures scatter less on fixed CPUs: taskset -c 0,1 bench/startup.sh
 # Needs the bench build: cmake --preset bench && cmake --build --preset bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
