@@ -1,14 +1,6 @@
 #include "platform/core/CommandLine.h"
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX // a build may define it already
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+#include "platform/core/Win32.h"
 
 namespace platform {
 

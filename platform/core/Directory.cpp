@@ -3,13 +3,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX // a build may define it already
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/core/Win32.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

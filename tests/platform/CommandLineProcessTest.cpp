@@ -2,11 +2,7 @@
 // CreateProcessA and splits what GetCommandLineA gives it back.
 #include "platform/core/CommandLine.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/core/Win32.h"
 
 #include <gtest/gtest.h>
 
