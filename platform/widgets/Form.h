@@ -3,10 +3,12 @@
 // in platform/widgets/Layout.h), with the dialog keys (Tab order, Enter to the focused or
 // default button, Esc to the cancel button).
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,7 @@ class TForm : public QWidget {
 
 public:
     explicit TForm(QWidget* owner = nullptr);
+    ~TForm() override;
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
@@ -54,18 +57,22 @@ protected:
     // when OnCreate names no slot of the form.
     void Loaded();
 
+    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool DialogKey(QKeyEvent* e);
+    void RestoreApplicationFont();
 
     int left_ = 0;
     int top_ = 0;
     QString onCreate_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    // The application's font from before the layout lent it the form's; see changeEvent.
+    std::optional<QFont> lentFrom_;
 };
 
 // The application's main form: the first one made by CreateForm.
