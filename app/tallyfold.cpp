@@ -6,7 +6,9 @@
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/Form.h"
+#include "platform/widgets/StyleImages.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
+    platform::FontConfigWarmup fonts;
+
     // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
     // its environment variables still configure it.
     int toolkitArgc = 1;
@@ -112,9 +116,12 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                               QStringLiteral("Microsoft Sans Serif"));
 #endif
-    QApplication::setWindowIcon(app::MainIcon());
     // Only Terminate ends the loop, not the last window going away.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The icon and the group boxes' frame need no font: read while the fonts still are.
+    QApplication::setWindowIcon(app::MainIcon());
+    platform::PreloadGroupBoxFrame();
+    fonts.Wait();
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
     platform::CreateForm(app::Form1);
