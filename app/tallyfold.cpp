@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFont>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 
@@ -102,12 +103,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
-    platform::FontConfigWarmup fonts;
+    platform::FontWarmup fonts;
 
     // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
     // its environment variables still configure it.
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
+    const auto fontsListed = qScopeGuard([&fonts] { fonts.Finish(); });
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
 #else
@@ -116,12 +118,12 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                               QStringLiteral("Microsoft Sans Serif"));
 #endif
+    fonts.ToolkitStarted();
     // Only Terminate ends the loop, not the last window going away.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The icon and the group boxes' frame need no font: read while the fonts still are.
+    // The icon and the group boxes' frame need no font: read while the fonts are listed.
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
-    fonts.Wait();
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
     platform::CreateForm(app::Form1);

@@ -1,23 +1,29 @@
 #pragma once
-// Reading the desktop's font configuration is the largest part of a window's start on
-// Linux, and the toolkit does it only when the first text is laid out. Started before the
-// toolkit, it runs on a thread of its own while the toolkit connects to the display.
+// Reading the desktop's font configuration and listing its fonts take about half of a
+// window's start on Linux, and Qt does both only when the first text is laid out. Here they
+// run on a thread of their own: the configuration while Qt connects to the display, the
+// list while the window is being made.
 
 #include <thread>
 
 namespace platform {
 
-class FontConfigWarmup {
+class FontWarmup {
 public:
-    // Starts reading it; does nothing where fonts do not come from fontconfig.
-    FontConfigWarmup();
-    ~FontConfigWarmup() { Wait(); }
-    FontConfigWarmup(const FontConfigWarmup&) = delete;
-    FontConfigWarmup& operator=(const FontConfigWarmup&) = delete;
+    // Starts reading the configuration; does nothing where fonts do not come from
+    // fontconfig.
+    FontWarmup();
+    ~FontWarmup();
+    FontWarmup(const FontWarmup&) = delete;
+    FontWarmup& operator=(const FontWarmup&) = delete;
 
-    // Returns once the configuration is read. Call it before the first text is laid out:
-    // the toolkit would otherwise read it a second time alongside.
-    void Wait();
+    // Call once the QApplication exists, before any text is laid out: waits for the
+    // configuration (Qt would otherwise read it a second time alongside), then has Qt list
+    // the fonts on the thread. Qt's font database holds the first text until it is done.
+    void ToolkitStarted();
+    // Waits for the thread; as it lists the fonts through Qt, call it before the
+    // QApplication goes.
+    void Finish();
 
 private:
     std::thread thread_;
