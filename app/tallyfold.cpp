@@ -5,6 +5,7 @@
 #include "app/StartMode.h"
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
+#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/Form.h"
@@ -121,9 +122,10 @@ int main(int argc, char** argv) {
     fonts.ToolkitStarted();
     // Only Terminate ends the loop, not the last window going away.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The icon and the group boxes' frame need no font: read while the fonts are listed.
+    // None of these needs a font: done while the fonts are listed.
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
+    platform::InstallAccessibility();
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
     platform::CreateForm(app::Form1);

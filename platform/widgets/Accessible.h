@@ -6,8 +6,10 @@
 
 namespace platform {
 
-// Installs the accessibility factory once; later calls do nothing. Needs the
-// application object.
+// Installs the accessibility factory and starts the platform's bridge to assistive
+// technology once; later calls do nothing. Needs the application object. The bridge would
+// otherwise start at the first change a control reports, and connecting it to the session
+// bus takes a millisecond or two.
 void InstallAccessibility();
 
 } // namespace platform
