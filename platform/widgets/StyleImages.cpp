@@ -9,6 +9,9 @@
 #include <QPixmapCache>
 #include <QString>
 #include <QStyle>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -33,6 +36,16 @@ void PreloadGroupBoxFrame() {
     if (QApplication::style() == nullptr ||
         QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         return;
+    // Qt's raster engine stretches the frame image on its thread pool, whose threads
+    // would otherwise be started by the first frame painted.
+    static const bool poolStarted = [] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < std::min(pool->maxThreadCount(), 4); ++i)
+            pool->start([] {});
+        return true;
+    }();
+    static_cast<void>(poolStarted);
+
     const QString file =
         QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
     const QFileInfo info(file);
