@@ -30,6 +30,23 @@ template <typename T> QString KeyDigits(T value) {
     return text;
 }
 
+const QString& FrameFile() {
+    static const QString file =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    return file;
+}
+
+// The key under which QPixmap(file) looks the image up before reading it; empty where the
+// image is not there.
+QString FrameKey() {
+    const QFileInfo info(FrameFile());
+    if (!info.exists())
+        return {};
+    return QLatin1String("qt_pixmap") + info.absoluteFilePath() +
+           KeyDigits(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
+           KeyDigits(static_cast<quint64>(info.size())) + KeyDigits(uint{0});
+}
+
 } // namespace
 
 void PreloadGroupBoxFrame() {
@@ -37,7 +54,8 @@ void PreloadGroupBoxFrame() {
         QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         return;
     // Qt's raster engine stretches the frame image on its thread pool, whose threads
-    // would otherwise be started by the first frame painted.
+    // would otherwise be started by the first frame painted; up to four, and the first
+    // frame starts any more it wants.
     static const bool poolStarted = [] {
         QThreadPool* pool = QThreadPool::globalInstance();
         for (int i = 0; i < std::min(pool->maxThreadCount(), 4); ++i)
@@ -46,19 +64,14 @@ void PreloadGroupBoxFrame() {
     }();
     static_cast<void>(poolStarted);
 
-    const QString file =
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
-    const QFileInfo info(file);
-    if (!info.exists())
+    // The resource does not change while the program runs, so neither does its key.
+    static const QString key = FrameKey();
+    if (key.isEmpty())
         return;
-    // The key under which QPixmap(file) looks the image up before reading it.
-    const QString key = QLatin1String("qt_pixmap") + info.absoluteFilePath() +
-                        KeyDigits(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
-                        KeyDigits(static_cast<quint64>(info.size())) + KeyDigits(uint{0});
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return;
-    QImageReader reader(file, "png");
+    QImageReader reader(FrameFile(), "png");
     // Only the built-in reader: no plugin is asked whether it reads PNG.
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
