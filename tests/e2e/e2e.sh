@@ -21,7 +21,9 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# Waits up to $1 seconds for the command after it to succeed. The command runs anew on
+# each try: what it checks must be counted inside it (a function or sh -c), never in a
+# "$(...)" on this line, which is expanded once before the first try.
 within() {
     local seconds=$1
     shift
@@ -120,6 +122,8 @@ fi
 
 window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
 windows_named() { xdotool search --onlyvisible --name "$1" | wc -l; }
+# True when exactly $2 visible windows have a title matching $1.
+count_named() { [ "$(windows_named "$1")" -eq "$2" ]; }
 give_focus() {
     if [ "$windows" = yes ]; then
         xdotool windowactivate --sync "$1"
@@ -265,11 +269,11 @@ converror)
     keys Tab Tab
     type_text 5
     keys BackSpace minus Tab
-    within 10 test "$(windows_named '^Tallyfold v\.1\.0$')" -eq 2 || fail "no conversion error box"
+    within 10 count_named '^Tallyfold v\.1\.0$' 2 || fail "no conversion error box"
     box=$(xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | grep -vx "$main" | head -n1)
     give_focus "$box" || fail "cannot focus the box"
     keys Return
-    within 10 test "$(windows_named '^Tallyfold v\.1\.0$')" -eq 1 || fail "the box stayed"
+    within 10 count_named '^Tallyfold v\.1\.0$' 1 || fail "the box stayed"
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended with the box"
     give_focus "$main" || fail "cannot focus the window"
     keys Escape
