@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -107,10 +108,11 @@ void TForm::Loaded() {
     // Boxes and other windows keep the desktop's font.
     RestoreApplicationFont();
 
-    // The form decides what Enter does, so no button may take it on its own.
+    // The form decides what Enter does, so no control may take it on its own; see
+    // eventFilter.
+    QCoreApplication::instance()->installEventFilter(this);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
-        button->installEventFilter(this);
         if (button->property("Default").toBool()) {
             defaultButton_ = button;
             button->setDefault(true); // only its look, keys stay with the form
@@ -152,13 +154,17 @@ void TForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* e) {
-    // A focused button would click itself on Enter, also with Shift held.
-    if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched) != nullptr) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (IsEnter(key->key())) {
-            DialogKey(key);
-            return true;
-        }
+    // Enter reaches the form ahead of the control it was typed in, whatever that control
+    // is. A focused button would click itself on it, also with Shift held; and under the
+    // GNOME and XFCE platform themes, which count Enter among the keys that press a
+    // button, a radio item takes it as a press and every group box keeps it from the
+    // form, even one that is not checkable. Application-wide, so controls made later and
+    // whatever holds them are covered too.
+    if (e->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+        IsEnter(static_cast<QKeyEvent*>(e)->key()) &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        DialogKey(static_cast<QKeyEvent*>(e));
+        return true;
     }
     return QWidget::eventFilter(watched, e);
 }
