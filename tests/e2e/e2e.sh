@@ -3,7 +3,7 @@
 # what it leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
-# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay. A PROGRAM
+# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay, wmclass. A PROGRAM
 # ending in .exe runs under Wine, with a window manager (openbox) so that focus moves to
 # a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
@@ -365,6 +365,20 @@ dpi192 | scale2 | dpi144)
     rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "halved 2x picture against the 1x one: RMSE $rmse"
     awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
+    ;;
+wmclass)
+    # The window names the desktop entry that started it, by the entry's StartupWMClass.
+    command -v xprop >/dev/null || { echo "e2e $scenario: skipped, xprop is missing"; exit 77; }
+    entry="$(dirname "$0")/../../data/org.example.Tallyfold.desktop"
+    wm_class=$(xprop -id "$main" WM_CLASS)
+    [ "$wm_class" = 'WM_CLASS(STRING) = "org.example.Tallyfold", "tallyfold"' ] ||
+        fail "the window's $wm_class"
+    grep -qx 'StartupWMClass=org.example.Tallyfold' "$entry" || fail "the entry has no StartupWMClass"
+    if command -v desktop-file-validate >/dev/null; then
+        out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop entry: $out"
+    fi
+    keys Escape
+    ends_with_zero
     ;;
 *)
     fail "unknown scenario"
