@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/core/Placement.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
@@ -11,10 +12,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 #include <stdexcept>
 #include <string>
@@ -98,6 +102,30 @@ int TForm::FontHeight() const {
 
 void TForm::SetFontHeight(int value) {
     ApplyStoredFontHeight(*this, value);
+}
+
+void TForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!placed_) {
+        placed_ = true;
+        KeepOnScreen();
+    }
+}
+
+void TForm::KeepOnScreen() {
+    QScreen* onScreen = QGuiApplication::screenAt(QPoint(left_, top_));
+    if (onScreen == nullptr)
+        onScreen = screen();
+    if (onScreen == nullptr)
+        return;
+    // The frame as far as it is known by now: on X11 the window manager adds its own
+    // once the window is up, and keeps that on the screen itself.
+    const QRect frame = frameGeometry();
+    const QRect area = onScreen->availableGeometry();
+    const Rect fitted = FitInto({frame.x(), frame.y(), frame.width(), frame.height()},
+                                {area.x(), area.y(), area.width(), area.height()});
+    if (fitted.left != frame.x() || fitted.top != frame.y())
+        move(fitted.left, fitted.top);
 }
 
 void TForm::Loaded() {

@@ -4,8 +4,8 @@
 #   e2e.sh PROGRAM SCENARIO
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
 # geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay,
-# wmclass, transient. A PROGRAM ending in .exe runs under Wine, with a window manager
-# (openbox) so that focus moves to a box when it opens as on Windows.
+# wmclass, transient, smallscreen. A PROGRAM ending in .exe runs under Wine, with a window
+# manager (openbox) so that focus moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -98,15 +98,20 @@ if [ "$scenario" = readonly ]; then
 fi
 
 # Xvfb picks a free display and writes its number once it takes connections. Room for
-# the window at twice its size where it opens; -noreset keeps the resources set below.
-Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
+# the window at twice its size where it opens, unless the scenario wants a small screen;
+# -noreset keeps the resources set below.
+case "$scenario" in
+smallscreen) screen_size=1024x768 ;;
+*) screen_size=1600x1200 ;;
+esac
+Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb_pid=$!
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 # The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
 case "$scenario" in
-dpi192) dpi=192 ;;
+dpi192 | smallscreen) dpi=192 ;;
 dpi144) dpi=144 ;;
 *) dpi=96 ;;
 esac
@@ -365,6 +370,16 @@ dpi192 | scale2 | dpi144)
     rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "halved 2x picture against the 1x one: RMSE $rmse"
     awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
+    ;;
+smallscreen)
+    # 200 % on 1024x768: at its stored place the window would run off the bottom, so it
+    # opens moved up and left just enough to be whole, and works there.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    [ "$WIDTH" = 430 ] && [ "$HEIGHT" = 570 ] || fail "the window is ${WIDTH}x${HEIGHT}"
+    [ "$X" = 594 ] && [ "$Y" = 198 ] || fail "the window at $X,$Y is not just inside 1024x768"
+    enter_typical_run
+    ends_with_zero
+    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
     ;;
 transient)
     # Both boxes are transient for the window, modal, and centred on the screen (no
