@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,21 @@ int main(int argc, char** argv) {
 
     platform::FontWarmup fonts;
 
+    // The desktop entry the window belongs to: its app id on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tallyfold"));
+
     // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
-    // its environment variables still configure it.
-    int toolkitArgc = 1;
-    QApplication application(toolkitArgc, argv);
+    // its environment variables still configure it. On X11 the instance part of the
+    // window's WM_CLASS names the desktop entry too.
+#ifdef _WIN32
+    char* toolkitArgv[] = {argv[0], nullptr};
+#else
+    char nameOption[] = "-name";
+    char desktopEntry[] = "org.example.Tallyfold";
+    char* toolkitArgv[] = {argv[0], nameOption, desktopEntry, nullptr};
+#endif
+    int toolkitArgc = static_cast<int>(std::size(toolkitArgv)) - 1;
+    QApplication application(toolkitArgc, toolkitArgv);
     const auto fontsListed = qScopeGuard([&fonts] { fonts.Finish(); });
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
