@@ -63,6 +63,12 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
     QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_LOGGING_RULES SWAYSOCK
 mkdir "$work/config"
 export XDG_CONFIG_HOME="$work/config"
+# Under the sanitizers: the toolkit's desktop plugins (GTK's theme, the Wayland client)
+# leave memory behind at exit, which tests/lsan.supp names by function, so it needs
+# whole stacks.
+if [ -n "${ASAN_OPTIONS:-}" ] && [ "$desktop" != bare ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 case "$desktop" in
 bare)
     [ "$dark" = no ] || fail "a bare X server has no dark palette"
@@ -176,9 +182,16 @@ start_sway() {
         chown 65534:65534 "$work/runtime" "$work/home" "$base"
         "${as_user[@]}" test -w "$base" || skip "uid 65534 cannot reach $work"
         if ! "${as_user[@]}" test -x "$exe"; then
-            # A build tree inside root's home: the program, linked on its own, is copied.
+            # A build tree inside root's home: the program, linked on its own, is copied,
+            # and so are the sanitizers' suppressions.
             mkdir "$work/bin" && cp "$exe" "$work/bin/" || fail "cannot copy the program"
             exe="$work/bin/$(basename "$exe")"
+            local supp
+            supp=$(sed -n 's/^\(.*:\)\{0,1\}suppressions=\([^:]*\).*/\2/p' <<<"${LSAN_OPTIONS:-}")
+            if [ -n "$supp" ] && ! "${as_user[@]}" test -r "$supp"; then
+                cp "$supp" "$work/lsan.supp" || fail "cannot copy $supp"
+                export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$supp/suppressions=$work/lsan.supp}
+            fi
         fi
     fi
     printf '%s\n' 'output HEADLESS-1 resolution 1600x1200 position 0 0' \
