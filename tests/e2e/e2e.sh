@@ -63,12 +63,6 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
     QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_LOGGING_RULES SWAYSOCK
 mkdir "$work/config"
 export XDG_CONFIG_HOME="$work/config"
-# Under the sanitizers: the toolkit's desktop plugins (GTK's theme, the Wayland client)
-# leave memory behind at exit, which tests/lsan.supp names by function, so it needs
-# whole stacks.
-if [ -n "${ASAN_OPTIONS:-}" ] && [ "$desktop" != bare ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
-fi
 case "$desktop" in
 bare)
     [ "$dark" = no ] || fail "a bare X server has no dark palette"
