@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built program like a person would, on its own virtual display, and checks
 # what it leaves in a fresh base directory.
-#   e2e.sh PROGRAM SCENARIO
+#   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
 # geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay,
-# wmclass, transient, smallscreen. A PROGRAM ending in .exe runs under Wine, with a window
-# manager (openbox) so that focus moves to a box when it opens as on Windows.
+# wmclass, transient, smallscreen, picture. A PROGRAM ending in .exe runs under Wine, with
+# a window manager (openbox) so that focus moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
