@@ -7,6 +7,7 @@
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/BusProbe.h"
 #include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/StyleImages.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -48,6 +50,7 @@ void ReportNoDisplay(const char* why) {
 // with one line instead of Qt's abort and core dump.
 QtMessageHandler previousHandler = nullptr;
 bool displayUnreachable = false;
+bool busesCut = false;
 
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("could not connect to display"))) {
@@ -66,6 +69,8 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     if (displayUnreachable && message.contains(QLatin1String("platform plugin")))
         return; // part of the same failure, reported once
+    if (busesCut && qstrcmp(context.category, "qt.qpa.theme.dbus") == 0)
+        return; // the theme missing the buses that were cut, reported once
     if (previousHandler != nullptr)
         previousHandler(type, context, message);
 }
@@ -97,6 +102,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     previousHandler = qInstallMessageHandler(StartupMessages);
+#endif
+
+    // A bus that takes the connection and never answers would hold the start for ever;
+    // after a second without an answer the toolkit starts without its buses.
+    platform::SilentBusGuard buses(std::chrono::seconds(1));
+#ifndef _WIN32
+    busesCut = buses.Engaged();
 #endif
 
     // The layout's pixels are logical ones: the toolkit scales them with the desktop's
@@ -138,6 +150,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
     platform::InstallAccessibility();
+    buses.Release();
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
     platform::CreateForm(app::Form1);

@@ -4,8 +4,9 @@
 #   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
 # geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay,
-# wmclass, transient, smallscreen, picture. A PROGRAM ending in .exe runs under Wine, with
-# a window manager (openbox) so that focus moves to a box when it opens as on Windows.
+# wmclass, transient, smallscreen, silentbus, silentatspi, picture. A PROGRAM ending in
+# .exe runs under Wine, with a window manager (openbox) so that focus moves to a box when
+# it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -603,6 +604,32 @@ dpi192 | scale2 | dpi144)
     rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "halved 2x picture against the 1x one: RMSE $rmse"
     awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
+    ;;
+silentbus | silentatspi)
+    # A bus that takes the connection and never answers: the window comes up all the same,
+    # without the screen-reader bridge, one line says why, and the program works.
+    command -v python3 >/dev/null || { echo "e2e $scenario: skipped, python3 is missing"; exit 77; }
+    stop
+    python3 "$(dirname "$0")/silent-bus.py" "$work/silent-bus" &
+    bus_pid=$!
+    trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
+    within 10 test -S "$work/silent-bus" || fail "the silent bus did not start"
+    if [ "$scenario" = silentbus ]; then
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus"
+        which="the session bus"
+    else
+        export AT_SPI_BUS_ADDRESS="unix:path=$work/silent-bus"
+        which="the accessibility bus"
+    fi
+    started=$SECONDS
+    start "$base"
+    [ $((SECONDS - started)) -le 10 ] || fail "the window took $((SECONDS - started)) s"
+    [ "$(wc -l <"$work/app.log")" -eq 1 ] || fail "expected one line on stderr"
+    grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" \
+        "$work/app.log" || fail "not the line that says why"
+    enter_typical_run
+    ends_with_zero
+    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
     ;;
 smallscreen)
     # 200 % on 1024x768: at its stored place the window would run off the bottom, so it
