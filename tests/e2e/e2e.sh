@@ -24,12 +24,15 @@ dark=no
 case "$desktop" in *:dark) desktop=${desktop%:dark} dark=yes ;; esac
 here=$(dirname "$(realpath "$0")")
 
+# What the program wrote, less the logs asked of the toolkit for the checks: the Wayland
+# protocol, the plugins loaded.
+program_output() { grep -v -e '^\[[ 0-9.]*\] ' -e '^qt\.core\.library: ' "$work/app.log"; }
+
 fail() {
     echo "e2e $scenario: FAILED: $*" >&2
     if [ -s "${work:-}/app.log" ]; then
         echo "--- program output:" >&2
-        # Without the Wayland protocol log, which is there to be read by the checks.
-        grep -v '^\[[ 0-9.]*\] ' "$work/app.log" >&2
+        program_output >&2
     fi
     exit 1
 }
@@ -614,6 +617,7 @@ silentbus | silentatspi)
     bus_pid=$!
     trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
     within 10 test -S "$work/silent-bus" || fail "the silent bus did not start"
+    chmod 777 "$work/silent-bus" # for nobody too, who runs the program under sway as root
     if [ "$scenario" = silentbus ]; then
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus"
         which="the session bus"
@@ -621,12 +625,15 @@ silentbus | silentatspi)
         export AT_SPI_BUS_ADDRESS="unix:path=$work/silent-bus"
         which="the accessibility bus"
     fi
-    started=$SECONDS
+    started=$(date +%s%N)
     start "$base"
-    [ $((SECONDS - started)) -le 10 ] || fail "the window took $((SECONDS - started)) s"
-    [ "$(wc -l <"$work/app.log")" -eq 1 ] || fail "expected one line on stderr"
-    grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" \
-        "$work/app.log" || fail "not the line that says why"
+    took=$((($(date +%s%N) - started) / 1000000))
+    echo "e2e $scenario: the window came after $took ms"
+    [ "$took" -le 10000 ] || fail "the window took $took ms"
+    [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
+    program_output |
+        grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" ||
+        fail "not the line that says why"
     enter_typical_run
     ends_with_zero
     [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
