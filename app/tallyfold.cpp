@@ -7,6 +7,7 @@
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/BusProbe.h"
 #include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/StyleImages.h"
@@ -18,8 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,7 @@ void ReportNoDisplay(const char* why) {
 // with one line instead of Qt's abort and core dump.
 QtMessageHandler previousHandler = nullptr;
 bool displayUnreachable = false;
+bool busesCut = false;
 
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("could not connect to display"))) {
@@ -65,6 +69,8 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     if (displayUnreachable && message.contains(QLatin1String("platform plugin")))
         return; // part of the same failure, reported once
+    if (busesCut && qstrcmp(context.category, "qt.qpa.theme.dbus") == 0)
+        return; // the theme missing the buses that were cut, reported once
     if (previousHandler != nullptr)
         previousHandler(type, context, message);
 }
@@ -98,6 +104,13 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(StartupMessages);
 #endif
 
+    // A bus that takes the connection and never answers would hold the start for ever;
+    // after a second without an answer the toolkit starts without its buses.
+    platform::SilentBusGuard buses(std::chrono::seconds(1));
+#ifndef _WIN32
+    busesCut = buses.Engaged();
+#endif
+
     // The layout's pixels are logical ones: the toolkit scales them with the desktop's
     // setting, fonts included. A fractional factor (125 %, 150 %) is taken as it is, so
     // the window has the size the user asked for.
@@ -106,10 +119,21 @@ int main(int argc, char** argv) {
 
     platform::FontWarmup fonts;
 
+    // The desktop entry the window belongs to: its app id on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tallyfold"));
+
     // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
-    // its environment variables still configure it.
-    int toolkitArgc = 1;
-    QApplication application(toolkitArgc, argv);
+    // its environment variables still configure it. On X11 the instance part of the
+    // window's WM_CLASS names the desktop entry too.
+#ifdef _WIN32
+    char* toolkitArgv[] = {argv[0], nullptr};
+#else
+    char nameOption[] = "-name";
+    char desktopEntry[] = "org.example.Tallyfold";
+    char* toolkitArgv[] = {argv[0], nameOption, desktopEntry, nullptr};
+#endif
+    int toolkitArgc = static_cast<int>(std::size(toolkitArgv)) - 1;
+    QApplication application(toolkitArgc, toolkitArgv);
     const auto fontsListed = qScopeGuard([&fonts] { fonts.Finish(); });
 #ifndef _WIN32
     qInstallMessageHandler(previousHandler);
@@ -126,6 +150,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
     platform::InstallAccessibility();
+    buses.Release();
 
     platform::SetApplicationTitle(app::ApplicationTitleText);
     platform::CreateForm(app::Form1);

@@ -1,5 +1,6 @@
 #include "platform/widgets/Dialogs.h"
 
+#include "platform/widgets/Form.h"
 #include "platform/widgets/Text.h"
 
 #include <QDialogButtonBox>
@@ -16,12 +17,12 @@ namespace platform {
 
 namespace {
 
-// Centred on the screen, not over the active window as Qt places a parentless box, with
+// Centred on the screen, not over its owner or the active window where Qt places it, with
 // its button centred below the icon and the text, not at the right edge as most styles
 // put it.
 class CentredBox : public QMessageBox {
 public:
-    CentredBox() { CentreButtons(); }
+    explicit CentredBox(QWidget* owner) : QMessageBox(owner) { CentreButtons(); }
 
 protected:
     void changeEvent(QEvent* e) override {
@@ -46,8 +47,17 @@ private:
     }
 };
 
+// The main window while it is up: the box is transient for it, so that the desktop keeps
+// the two together (a Wayland compositor may put a box without a parent anywhere, on
+// another output or behind the window). A window does not hand its font or palette on
+// to a box it owns.
+QWidget* BoxOwner() {
+    QWidget* form = MainForm();
+    return form != nullptr && form->isVisible() ? form : nullptr;
+}
+
 void ShowCriticalBox(std::string_view text, std::string_view caption) {
-    CentredBox box;
+    CentredBox box(BoxOwner());
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(FromAnsi(caption));
     box.setTextFormat(Qt::PlainText);

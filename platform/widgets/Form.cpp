@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/core/Placement.h"
 #include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
@@ -9,11 +10,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 #include <stdexcept>
 #include <string>
@@ -99,6 +104,30 @@ void TForm::SetFontHeight(int value) {
     ApplyStoredFontHeight(*this, value);
 }
 
+void TForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!placed_) {
+        placed_ = true;
+        KeepOnScreen();
+    }
+}
+
+void TForm::KeepOnScreen() {
+    QScreen* onScreen = QGuiApplication::screenAt(QPoint(left_, top_));
+    if (onScreen == nullptr)
+        onScreen = screen();
+    if (onScreen == nullptr)
+        return;
+    // The frame as far as it is known by now: on X11 the window manager adds its own
+    // once the window is up, and keeps that on the screen itself.
+    const QRect frame = frameGeometry();
+    const QRect area = onScreen->availableGeometry();
+    const Rect fitted = FitInto({frame.x(), frame.y(), frame.width(), frame.height()},
+                                {area.x(), area.y(), area.width(), area.height()});
+    if (fitted.left != frame.x() || fitted.top != frame.y())
+        move(fitted.left, fitted.top);
+}
+
 void TForm::Loaded() {
     if (findChild<QGroupBox*>() != nullptr)
         PreloadGroupBoxFrame();
@@ -107,10 +136,11 @@ void TForm::Loaded() {
     // Boxes and other windows keep the desktop's font.
     RestoreApplicationFont();
 
-    // The form decides what Enter does, so no button may take it on its own.
+    // The form decides what Enter does, so no control may take it on its own; see
+    // eventFilter.
+    QCoreApplication::instance()->installEventFilter(this);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
-        button->installEventFilter(this);
         if (button->property("Default").toBool()) {
             defaultButton_ = button;
             button->setDefault(true); // only its look, keys stay with the form
@@ -152,13 +182,17 @@ void TForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* e) {
-    // A focused button would click itself on Enter, also with Shift held.
-    if (e->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched) != nullptr) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (IsEnter(key->key())) {
-            DialogKey(key);
-            return true;
-        }
+    // Enter reaches the form ahead of the control it was typed in, whatever that control
+    // is. A focused button would click itself on it, also with Shift held; and under the
+    // GNOME and XFCE platform themes, which count Enter among the keys that press a
+    // button, a radio item takes it as a press and every group box keeps it from the
+    // form, even one that is not checkable. Application-wide, so controls made later and
+    // whatever holds them are covered too.
+    if (e->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+        IsEnter(static_cast<QKeyEvent*>(e)->key()) &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        DialogKey(static_cast<QKeyEvent*>(e));
+        return true;
     }
     return QWidget::eventFilter(watched, e);
 }

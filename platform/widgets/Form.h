@@ -14,6 +14,7 @@
 
 class QCloseEvent;
 class QKeyEvent;
+class QShowEvent;
 class QPushButton;
 
 namespace platform {
@@ -33,6 +34,9 @@ public:
     std::string Caption() const;
     void SetCaption(std::string_view caption);
 
+    // The stored place of the window's outer corner. Where the screen's free area is too
+    // small for the window there, it opens moved just as far as needed to fit; the stored
+    // place stays what it is.
     int Left() const { return left_; }
     void SetLeft(int value);
     int Top() const { return top_; }
@@ -58,6 +62,7 @@ protected:
     void Loaded();
 
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,9 +70,11 @@ protected:
 private:
     bool DialogKey(QKeyEvent* e);
     void RestoreApplicationFont();
+    void KeepOnScreen();
 
     int left_ = 0;
     int top_ = 0;
+    bool placed_ = false;
     QString onCreate_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

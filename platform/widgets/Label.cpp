@@ -5,13 +5,39 @@
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Text.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
+
+namespace {
+
+// WCAG 2's relative luminance and contrast ratio.
+double Luminance(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+constexpr double kReadableContrast = 4.5;
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 TLabel::TLabel(QWidget* owner) : QLabel(owner) {
     InstallAccessibility();
@@ -38,12 +64,34 @@ void TLabel::SetFontHeight(int value) {
 }
 
 QColor TLabel::FontColor() const {
-    return palette().color(QPalette::WindowText);
+    return fontColor_ ? *fontColor_ : palette().color(QPalette::WindowText);
 }
 
 void TLabel::SetFontColor(const QColor& color) {
+    fontColor_ = color;
+    ShowFontColor();
+}
+
+void TLabel::ShowFontColor() {
+    if (!fontColor_)
+        return;
+    // The colours around the label, not its own; those of an active window, whatever the
+    // window's state right now.
+    const QPalette around =
+        parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette(this);
+    const auto colour = [&around](QPalette::ColorRole role) {
+        return around.color(QPalette::Active, role);
+    };
+    const QColor background = colour(QPalette::Window);
+    QColor shown = *fontColor_;
+    if (ContrastRatio(shown, background) < kReadableContrast)
+        shown = ContrastRatio(colour(QPalette::Link), background) >= kReadableContrast
+                    ? colour(QPalette::Link)
+                    : colour(QPalette::WindowText);
+    if (palette().color(QPalette::Active, QPalette::WindowText) == shown)
+        return; // also ends the palette change this one sends
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::WindowText, shown);
     setPalette(p);
 }
 
@@ -75,6 +123,8 @@ void TLabel::changeEvent(QEvent* e) {
     QLabel::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         AdjustBounds();
+    else if (e->type() == QEvent::PaletteChange)
+        ShowFontColor();
 }
 
 void TLabel::mousePressEvent(QMouseEvent* e) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QLabel>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
     int FontHeight() const;
     void SetFontHeight(int value);
 
+    // The stored colour of the caption. It is drawn in it while that can be read on the
+    // window's background (a contrast of 4.5 : 1), otherwise in the palette's link colour
+    // or, failing that, its text colour: a dark desktop palette would hide black text.
     QColor FontColor() const;
     void SetFontColor(const QColor& color);
 
@@ -50,7 +54,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void ShowFontColor();
+
     bool pressed_ = false;
+    std::optional<QColor> fontColor_;
 };
+
+// The contrast ratio of two colours as WCAG 2 defines it, from 1 to 21.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 } // namespace platform

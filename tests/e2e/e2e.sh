@@ -3,9 +3,10 @@
 # what it leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
-# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay. A PROGRAM
-# ending in .exe runs under Wine, with a window manager (openbox) so that focus moves to
-# a box when it opens as on Windows.
+# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay,
+# wmclass, transient, smallscreen, silentbus, silentatspi. A PROGRAM ending in .exe runs
+# under Wine, with a window manager (openbox) so that focus moves to a box when it opens
+# as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -98,15 +99,20 @@ if [ "$scenario" = readonly ]; then
 fi
 
 # Xvfb picks a free display and writes its number once it takes connections. Room for
-# the window at twice its size where it opens; -noreset keeps the resources set below.
-Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
+# the window at twice its size where it opens, unless the scenario wants a small screen;
+# -noreset keeps the resources set below.
+case "$scenario" in
+smallscreen) screen_size=1024x768 ;;
+*) screen_size=1600x1200 ;;
+esac
+Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb_pid=$!
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 # The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
 case "$scenario" in
-dpi192) dpi=192 ;;
+dpi192 | smallscreen) dpi=192 ;;
 dpi144) dpi=144 ;;
 *) dpi=96 ;;
 esac
@@ -365,6 +371,91 @@ dpi192 | scale2 | dpi144)
     rmse=$(compare -metric RMSE "$work/single.png" "$work/halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
     echo "halved 2x picture against the 1x one: RMSE $rmse"
     awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
+    ;;
+silentbus | silentatspi)
+    # A bus that takes the connection and never answers: the window comes up all the same,
+    # without the screen-reader bridge, one line says why, and the program works.
+    command -v python3 >/dev/null || { echo "e2e $scenario: skipped, python3 is missing"; exit 77; }
+    stop
+    python3 "$(dirname "$0")/silent-bus.py" "$work/silent-bus" &
+    bus_pid=$!
+    trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
+    within 10 test -S "$work/silent-bus" || fail "the silent bus did not start"
+    if [ "$scenario" = silentbus ]; then
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus"
+        which="the session bus"
+    else
+        export AT_SPI_BUS_ADDRESS="unix:path=$work/silent-bus"
+        which="the accessibility bus"
+    fi
+    started=$SECONDS
+    start "$base"
+    [ $((SECONDS - started)) -le 10 ] || fail "the window took $((SECONDS - started)) s"
+    [ "$(wc -l <"$work/app.log")" -eq 1 ] || fail "expected one line on stderr"
+    grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" \
+        "$work/app.log" || fail "not the line that says why"
+    enter_typical_run
+    ends_with_zero
+    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+    ;;
+smallscreen)
+    # 200 % on 1024x768: at its stored place the window would run off the bottom, so it
+    # opens moved up and left just enough to be whole, and works there.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    [ "$WIDTH" = 430 ] && [ "$HEIGHT" = 570 ] || fail "the window is ${WIDTH}x${HEIGHT}"
+    [ "$X" = 594 ] && [ "$Y" = 198 ] || fail "the window at $X,$Y is not just inside 1024x768"
+    enter_typical_run
+    ends_with_zero
+    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+    ;;
+transient)
+    # Both boxes are transient for the window, modal, and centred on the screen (no
+    # window manager here, so no frame): the error box, then the error handler's.
+    command -v xprop >/dev/null || { echo "e2e $scenario: skipped, xprop is missing"; exit 77; }
+    check_box() { # BOX WHAT
+        local owner
+        owner=$(xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+        [ -n "$owner" ] && [ $((owner)) -eq "$main" ] ||
+            fail "the $2 is transient for '${owner:-nothing}', not the window $(printf 0x%x "$main")"
+        xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the $2 is not modal"
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        local dx=$((2 * X + WIDTH - 1600)) dy=$((2 * Y + HEIGHT - 1200))
+        [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the $2 at $X,$Y is not centred"
+    }
+    mkdir "$base/disc02"
+    enter_typical_run
+    within 10 window_named '^Error$' >/dev/null || fail "no error box"
+    box=$(window_named '^Error$')
+    check_box "$box" "error box"
+    give_focus "$box" || fail "cannot focus the box"
+    keys Return
+    ends_with_zero
+    start "$base"
+    type_text x
+    keys Tab Tab minus Tab
+    within 10 count_named '^Tallyfold v\.1\.0$' 2 || fail "no conversion error box"
+    box=$(xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | grep -vx "$main" | head -n1)
+    check_box "$box" "error handler's box"
+    give_focus "$box" || fail "cannot focus the box"
+    keys Return
+    within 10 count_named '^Tallyfold v\.1\.0$' 1 || fail "the box stayed"
+    give_focus "$main" || fail "cannot focus the window"
+    keys Escape
+    ends_with_zero
+    ;;
+wmclass)
+    # The window names the desktop entry that started it, by the entry's StartupWMClass.
+    command -v xprop >/dev/null || { echo "e2e $scenario: skipped, xprop is missing"; exit 77; }
+    entry="$(dirname "$0")/../../data/org.example.Tallyfold.desktop"
+    wm_class=$(xprop -id "$main" WM_CLASS)
+    [ "$wm_class" = 'WM_CLASS(STRING) = "org.example.Tallyfold", "tallyfold"' ] ||
+        fail "the window's $wm_class"
+    grep -qx 'StartupWMClass=org.example.Tallyfold' "$entry" || fail "the entry has no StartupWMClass"
+    if command -v desktop-file-validate >/dev/null; then
+        out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop entry: $out"
+    fi
+    keys Escape
+    ends_with_zero
     ;;
 *)
     fail "unknown scenario"

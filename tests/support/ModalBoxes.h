@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +28,7 @@ struct SeenBox {
     QPoint offCentre;    // centre of the box with its frame, minus the screen's
     int okOffCentre = 0; // centre of the OK button, minus the box's, across
     bool okBelowIconAndText = false;
+    const QWindow* transientParent = nullptr;
 };
 
 class ModalBoxes {
@@ -57,6 +59,7 @@ private:
         s.okIsDefault = ok != nullptr && box->defaultButton() == ok;
         s.okIsEscape = ok != nullptr && box->escapeButton() == ok;
         s.modality = box->windowModality();
+        s.transientParent = box->windowHandle()->transientParent();
         if (ok != nullptr) {
             const QRect button(ok->mapTo(box, QPoint(0, 0)), ok->size());
             s.okOffCentre = button.center().x() - box->rect().center().x();
