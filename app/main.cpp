@@ -9,8 +9,6 @@
 #include "series/BaseDir.h"
 #include "series/Series.h"
 
-#include <functional>
-
 namespace app {
 
 TForm1* Form1 = nullptr;
@@ -46,8 +44,7 @@ void TForm1::btn_okClick() {
         request.Last = ie_end->Position();
         request.Digits = ie_dpl->Position();
         request.Placement = RadioGroup1->ItemIndex();
-        const platform::DirectoryMaker makeDirectory(request.BaseDir);
-        series::CreateSeries(request, {std::cref(makeDirectory), platform::ShowErrorDialog});
+        series::CreateSeries(request, {platform::MakeDirectory, platform::ShowErrorDialog});
         close();
     });
 }

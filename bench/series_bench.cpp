@@ -1,7 +1,9 @@
-// Series creation against the floor the system allows: a mkdirat(2) loop over the same
-// names on a descriptor of the base directory, opened once. Both run in the same round on
-// fresh directories, in alternating order, and each round gives one ratio series/floor; the
-// run prints min / median / max of those ratios with the absolute medians beside them.
+// Series creation against the floor the system allows for the same work: a mkdir(2) loop
+// over the same full paths, made beforehand. A mkdirat(2) loop over the names on a
+// descriptor of the base, opened once, is measured beside them for what a descriptor would
+// save. All three run in the same round on fresh directories, in an order that rotates from
+// round to round, and each round gives one ratio per comparison; the run prints min /
+// median / max of those ratios with the absolute medians beside them.
 // Then naming alone, through Google Benchmark.
 //   series_bench [--rounds=N] [--dir=PATH] [Google Benchmark options]
 // PATH defaults to /dev/shm: on a tmpfs the disk's scatter does not hide a change of a few
@@ -73,18 +75,33 @@ double TimeSeries(const std::string& root, int& failures) {
     request.Last = kLast;
     request.Digits = kDigits;
     const auto start = Clock::now();
-    {
-        platform::DirectoryMaker maker(request.BaseDir);
-        series::CreateSeries(request,
-                             {std::ref(maker), [&failures](std::string_view) { ++failures; }});
-    }
+    series::CreateSeries(request,
+                         {platform::MakeDirectory, [&failures](std::string_view) { ++failures; }});
     const auto stop = Clock::now();
     Remove(request.BaseDir);
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
 
-// Milliseconds for the floor: the names made beforehand, one mkdirat each.
+// Milliseconds for the floor: the full paths made beforehand, one mkdir each.
 double TimeFloor(const std::string& root, const std::vector<std::string>& names, int& failures) {
+    const std::string dir = FreshDirectory(root);
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        paths.push_back(dir + name);
+    }
+    const auto start = Clock::now();
+    for (const std::string& path : paths) {
+        failures += mkdir(path.c_str(), 0777) == 0 ? 0 : 1;
+    }
+    const auto stop = Clock::now();
+    Remove(dir);
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// Milliseconds for the names made beforehand, one mkdirat each on a descriptor of the base.
+double TimeDescriptor(const std::string& root, const std::vector<std::string>& names,
+                      int& failures) {
     const std::string dir = FreshDirectory(root);
     const auto start = Clock::now();
     const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -116,6 +133,15 @@ const char* FileSystemOf(const std::string& dir) {
     }
 }
 
+struct Ratios {
+    double lo, median, hi;
+};
+
+Ratios Summary(const std::vector<double>& ratios) {
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*lo, Median(ratios), *hi};
+}
+
 int PairedRounds(int rounds, const std::string& root) {
     std::vector<std::string> names;
     for (int n = kFirst; n <= kLast; ++n) {
@@ -125,32 +151,38 @@ int PairedRounds(int rounds, const std::string& root) {
     // One unrecorded round each warms the caches and the allocator.
     TimeSeries(root, failures);
     TimeFloor(root, names, failures);
+    TimeDescriptor(root, names, failures);
 
-    std::vector<double> seriesMs, floorMs, ratios;
+    std::vector<double> seriesMs, floorMs, descriptorMs, ratios, descriptorRatios;
     for (int round = 0; round < rounds; ++round) {
-        double s = 0, f = 0;
-        if (round % 2 == 0) {
-            s = TimeSeries(root, failures);
-            f = TimeFloor(root, names, failures);
-        } else {
-            f = TimeFloor(root, names, failures);
-            s = TimeSeries(root, failures);
+        double times[3] = {};
+        // Each side goes first, second and third equally often.
+        for (int k = 0; k < 3; ++k) {
+            const int side = (round + k) % 3;
+            times[side] = side == 0   ? TimeSeries(root, failures)
+                          : side == 1 ? TimeFloor(root, names, failures)
+                                      : TimeDescriptor(root, names, failures);
         }
-        seriesMs.push_back(s);
-        floorMs.push_back(f);
-        ratios.push_back(s / f);
+        seriesMs.push_back(times[0]);
+        floorMs.push_back(times[1]);
+        descriptorMs.push_back(times[2]);
+        ratios.push_back(times[0] / times[1]);
+        descriptorRatios.push_back(times[0] / times[2]);
     }
     if (failures != 0) {
         std::fprintf(stderr, "series_bench: %d directories were not created\n", failures);
         return 1;
     }
-    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("%d directories a run, %d paired rounds in %s (%s)\n", kLast - kFirst + 1, rounds,
+    std::printf("%d directories a run, %d rounds in %s (%s)\n", kLast - kFirst + 1, rounds,
                 root.c_str(), FileSystemOf(root));
-    std::printf("median ms: CreateSeries %.3f, mkdirat loop %.3f\n", Median(seriesMs),
-                Median(floorMs));
-    std::printf("ratio CreateSeries/mkdirat per round: min %.3f  median %.3f  max %.3f\n", *lo,
-                Median(ratios), *hi);
+    std::printf("median ms: CreateSeries %.3f, mkdir loop %.3f, mkdirat loop %.3f\n",
+                Median(seriesMs), Median(floorMs), Median(descriptorMs));
+    const Ratios floor = Summary(ratios);
+    std::printf("ratio CreateSeries/mkdir per round: min %.3f  median %.3f  max %.3f\n", floor.lo,
+                floor.median, floor.hi);
+    const Ratios descriptor = Summary(descriptorRatios);
+    std::printf("ratio CreateSeries/mkdirat per round: min %.3f  median %.3f  max %.3f\n",
+                descriptor.lo, descriptor.median, descriptor.hi);
     std::fflush(stdout);
     return 0;
 }

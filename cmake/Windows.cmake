@@ -39,35 +39,3 @@ function(tallyfold_add_manifests dir)
         tallyfold_add_manifests(${subdir})
     endforeach()
 endfunction()
-
-# The icon comes from the same XPM images as on Linux, through a converter built for
-# the build machine.
-function(tallyfold_windows_icon out)
-    set(ico ${CMAKE_BINARY_DIR}/windows/MAINICON.ico)
-    set(xpms ${PROJECT_SOURCE_DIR}/app/MAINICON-32.xpm ${PROJECT_SOURCE_DIR}/app/MAINICON-16.xpm)
-    if(CMAKE_CROSSCOMPILING)
-        include(ExternalProject)
-        set(tool_dir ${CMAKE_BINARY_DIR}/host-iconconv)
-        ExternalProject_Add(host_iconconv
-            SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/iconconv
-            BINARY_DIR ${tool_dir}
-            CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_CXX_COMPILER=c++
-            INSTALL_COMMAND ""
-            BUILD_BYPRODUCTS ${tool_dir}/iconconv
-            BUILD_ALWAYS ON)
-        set(tool ${tool_dir}/iconconv)
-        set(tool_dep host_iconconv)
-    else()
-        if(NOT TARGET iconconv)
-            add_subdirectory(${PROJECT_SOURCE_DIR}/tools/iconconv ${CMAKE_BINARY_DIR}/iconconv)
-        endif()
-        set(tool $<TARGET_FILE:iconconv>)
-        set(tool_dep iconconv)
-    endif()
-    add_custom_command(OUTPUT ${ico}
-        COMMAND ${tool} --ico ${ico} ${xpms}
-        DEPENDS ${tool_dep} ${xpms}
-        COMMENT "Making the Windows icon from the XPM images"
-        VERBATIM)
-    set(${out} ${ico} PARENT_SCOPE)
-endfunction()

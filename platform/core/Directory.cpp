@@ -1,14 +1,10 @@
 #include "platform/core/Directory.h"
 
-#include <utility>
-
 #ifdef _WIN32
 #include "platform/core/Win32.h"
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unistd.h>
 #endif
 
 namespace platform {
@@ -33,41 +29,5 @@ bool MakeDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0777) == 0;
 #endif
 }
-
-#ifdef _WIN32
-DirectoryMaker::DirectoryMaker(std::string) {}
-
-DirectoryMaker::~DirectoryMaker() = default;
-
-bool DirectoryMaker::operator()(const std::string& path) const {
-    return MakeDirectory(path);
-}
-#else
-DirectoryMaker::DirectoryMaker(std::string baseDir) : baseDir_(std::move(baseDir)) {
-    // O_PATH reads and changes nothing; it follows a symlinked base as mkdir would.
-    if (!baseDir_.empty() && Acceptable(baseDir_)) {
-        baseFd_ = open(baseDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-}
-
-DirectoryMaker::~DirectoryMaker() {
-    if (baseFd_ >= 0) {
-        close(baseFd_);
-    }
-}
-
-bool DirectoryMaker::operator()(const std::string& path) const {
-    // A name that starts with a separator stays below the base only in the full path.
-    if (baseFd_ >= 0 && path.size() > baseDir_.size() && path[baseDir_.size()] != '/' &&
-        path.compare(0, baseDir_.size(), baseDir_) == 0) {
-        // The base was checked when it was opened; a NUL in the name still refuses it.
-        if (path.find('\0', baseDir_.size()) != std::string::npos) {
-            return false;
-        }
-        return mkdirat(baseFd_, path.c_str() + baseDir_.size(), 0777) == 0;
-    }
-    return MakeDirectory(path);
-}
-#endif
 
 } // namespace platform

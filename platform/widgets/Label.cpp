@@ -75,16 +75,20 @@ void TLabel::SetFontColor(const QColor& color) {
 void TLabel::ShowFontColor() {
     if (!fontColor_)
         return;
-    // The colours around the label, not its own.
+    // The colours around the label, not its own; those of an active window, whatever the
+    // window's state right now.
     const QPalette around =
         parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette(this);
-    const QColor background = around.color(QPalette::Window);
+    const auto colour = [&around](QPalette::ColorRole role) {
+        return around.color(QPalette::Active, role);
+    };
+    const QColor background = colour(QPalette::Window);
     QColor shown = *fontColor_;
     if (ContrastRatio(shown, background) < kReadableContrast)
-        shown = ContrastRatio(around.color(QPalette::Link), background) >= kReadableContrast
-                    ? around.color(QPalette::Link)
-                    : around.color(QPalette::WindowText);
-    if (palette().color(QPalette::WindowText) == shown)
+        shown = ContrastRatio(colour(QPalette::Link), background) >= kReadableContrast
+                    ? colour(QPalette::Link)
+                    : colour(QPalette::WindowText);
+    if (palette().color(QPalette::Active, QPalette::WindowText) == shown)
         return; // also ends the palette change this one sends
     QPalette p = palette();
     p.setColor(QPalette::WindowText, shown);

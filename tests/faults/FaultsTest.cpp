@@ -48,18 +48,22 @@ std::string Outcome(int boxes, const Names& created, const Names& changed) {
            Join(changed);
 }
 
-// disc<first>..disc<last>, two digits, in baseDir, as the program runs it; returns the boxes.
-int RunSeries(const std::string& baseDir, int first, int last) {
+// <name><first>..<name><last>, two digits, in baseDir, as the program runs it; returns the
+// boxes. `whileBoxIsUp` runs as each box is shown, as another program could meanwhile.
+int RunSeries(const std::string& baseDir, int first, int last,
+              const std::function<void()>& whileBoxIsUp = {}, const std::string& name = "disc") {
     series::SeriesRequest request;
     request.BaseDir = baseDir;
-    request.BaseName = "disc";
+    request.BaseName = name;
     request.First = first;
     request.Last = last;
     request.Digits = 2;
     int boxes = 0; // a box with another text counts 1000, so that it cannot pass unseen
-    const platform::DirectoryMaker makeDirectory(request.BaseDir);
-    series::CreateSeries(request, {std::cref(makeDirectory), [&boxes](std::string_view message) {
+    series::CreateSeries(request, {platform::MakeDirectory, [&](std::string_view message) {
                                        boxes += message == "Cannot create directory." ? 1 : 1000;
+                                       if (whileBoxIsUp) {
+                                           whileBoxIsUp();
+                                       }
                                    }});
     return boxes;
 }
@@ -267,6 +271,99 @@ TEST_F(Faults, BasesThatAreNoDirectory) {
         EXPECT_TRUE(S_ISCHR(devNullAfter.st_mode) && devNullAfter.st_rdev == devNull.st_rdev &&
                     devNullAfter.st_mode == devNull.st_mode)
             << c.what;
+    }
+}
+
+// The base is changed under the program while the box for disc02 is up: every later number
+// is created where its full path then names, never in the directory the base was before.
+struct MovedBaseCase {
+    const char* what;
+    std::string name;                                    // the series' base name
+    std::function<void(const fs::path& d)> whileBoxIsUp; // runs at the first box only
+    int boxes;
+    Names tree; // of the test directory, after
+};
+
+TEST_F(Faults, ABaseChangedWhileABoxIsUpIsFollowedByItsPath) {
+    const std::vector<MovedBaseCase> cases = {
+        {"renamed",
+         "disc",
+         [](const fs::path& d) { fs::rename(d / "B", d / "B.old"); },
+         3,
+         {"B.old/", "B.old/disc01/", "B.old/disc02/", "B.old/keep", "B.old/sub/",
+          "B.old/sub/inner"}},
+        // The same path spelt with one separator more.
+        {"renamed, with a name starting with the separator",
+         "/disc",
+         [](const fs::path& d) { fs::rename(d / "B", d / "B.old"); },
+         3,
+         {"B.old/", "B.old/disc01/", "B.old/disc02/", "B.old/keep", "B.old/sub/",
+          "B.old/sub/inner"}},
+        {"replaced by a symlink",
+         "disc",
+         [](const fs::path& d) {
+             fs::rename(d / "B", d / "B.old");
+             fs::create_directory(d / "other");
+             fs::create_directory_symlink("other", d / "B");
+         },
+         1,
+         {"B", "B.old/", "B.old/disc01/", "B.old/disc02/", "B.old/keep", "B.old/sub/",
+          "B.old/sub/inner", "other/", "other/disc03/", "other/disc04/"}},
+        {"removed and made again",
+         "disc",
+         [](const fs::path& d) {
+             fs::remove_all(d / "B");
+             fs::create_directory(d / "B");
+         },
+         1,
+         {"B/", "B/disc03/", "B/disc04/"}},
+        // B/../up03 names the test directory's up03, wherever B went.
+        {"moved elsewhere, with a name that climbs out of it",
+         "../up",
+         [](const fs::path& d) {
+             fs::create_directory(d / "away");
+             fs::rename(d / "B", d / "away" / "B");
+         },
+         3,
+         {"away/", "away/B/", "away/B/disc02/", "away/B/keep", "away/B/sub/", "away/B/sub/inner",
+          "up01/"}},
+    };
+    for (const MovedBaseCase& c : cases) {
+        testsupport::TempDir dir;
+        const fs::path& d = dir.path();
+        fs::create_directory(d / "B");
+        Fill(d / "B");
+        fs::create_directory(d / "up02"); // the box for the climbing name
+        bool changed = false;
+        const int boxes = RunSeries((d / "B").string() + "/", 1, 4,
+                                    [&] {
+                                        if (!changed) {
+                                            changed = true;
+                                            c.whileBoxIsUp(d);
+                                        }
+                                    },
+                                    c.name);
+        Names tree = testsupport::Tree(d);
+        std::erase(tree, "up02/"); // there before, in every case
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        EXPECT_EQ(Join(tree), Join(c.tree)) << c.what;
+    }
+}
+
+// A base just short of PATH_MAX can be opened, but no name fits after it: each number gets
+// its box and nothing is created.
+TEST_F(Faults, ABaseThatLeavesNoRoomForANameGivesABoxPerNumber) {
+    for (std::size_t length = PATH_MAX - 4; length < PATH_MAX; ++length) {
+        testsupport::TempDir dir;
+        std::string base = dir.prefix();
+        while (base.size() < length) {
+            const std::size_t room = length - base.size(); // never left at 1
+            base += std::string(room > 202 ? 200 : room - 1, 'p') + "/";
+        }
+        ASSERT_EQ(base.size(), length);
+        fs::create_directories(base);
+        EXPECT_EQ(RunSeries(base, 1, 3), 3) << length << " bytes";
+        EXPECT_TRUE(fs::is_empty(base)) << length << " bytes";
     }
 }
 

@@ -140,36 +140,4 @@ TEST_F(MakeDirectoryTest, FailsInsideAReadOnlyMount) {
 }
 #endif
 
-// The maker creates by the name relative to the base it opened once; what it makes and
-// refuses must be what the full path gives.
-class DirectoryMakerTest : public MakeDirectoryTest {};
-
-TEST_F(DirectoryMakerTest, CreatesTheNamesBelowItsBase) {
-    fs::create_directory(dir_.path() / "sub");
-    const platform::DirectoryMaker make(dir_.prefix());
-    EXPECT_TRUE(make(At("a")));
-    EXPECT_TRUE(make(At("sub/b")));
-    EXPECT_FALSE(make(At("a")));
-    EXPECT_FALSE(make(At("missing/c")));
-    EXPECT_FALSE(make(At("d") + std::string(1, '\0') + "e"));
-    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"a/", "sub/", "sub/b/"}));
-}
-
-TEST_F(DirectoryMakerTest, ANameStartingWithTheSeparatorStaysBelowTheBase) {
-    fs::create_directory(dir_.path() / "base");
-    const platform::DirectoryMaker make(At("base/"));
-    // Taken alone the name would be absolute and name dir_/abs.
-    EXPECT_FALSE(make(At("base/") + At("abs")));
-    EXPECT_TRUE(make(At("base/") + "/rooted"));
-    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"base/", "base/rooted/"}));
-}
-
-TEST_F(DirectoryMakerTest, APathOutsideItsBaseIsCreatedByTheFullPath) {
-    fs::create_directory(dir_.path() / "one");
-    fs::create_directory(dir_.path() / "two");
-    const platform::DirectoryMaker make(At("one/"));
-    EXPECT_TRUE(make(At("two/x")));
-    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"one/", "two/", "two/x/"}));
-}
-
 } // namespace

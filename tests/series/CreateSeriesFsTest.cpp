@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,7 @@ protected:
         request.Digits = digits;
         request.Placement = placement;
         // As the program runs it.
-        const platform::DirectoryMaker makeDirectory(request.BaseDir);
-        series::CreateSeries(request, {std::cref(makeDirectory), [this](std::string_view message) {
+        series::CreateSeries(request, {platform::MakeDirectory, [this](std::string_view message) {
                                            EXPECT_EQ(message, "Cannot create directory.");
                                            ++boxes_;
                                        }});
@@ -104,6 +102,32 @@ TEST_F(CreateSeriesFs, SlashInTheNameCreatesBelowAnExistingSubdirectoryOnly) {
     EXPECT_EQ(boxes_, 3);
     EXPECT_EQ(Entries(), (Names{"sub/", "sub/disc1/", "sub/disc2/"}));
 }
+
+// The base followed by the name is the path: a name may climb out of the base or start with
+// another separator, and the directory made is the one that path names.
+TEST_F(CreateSeriesFs, ANameThatClimbsOutOfTheBaseIsCreatedWhereItsPathLeads) {
+    fs::create_directory(dir_.path() / "one");
+    fs::create_directory(dir_.path() / "two");
+    Run(dir_.prefix() + "one/", "../two/x", "", 1, 2, 1);
+    EXPECT_EQ(boxes_, 0);
+    EXPECT_EQ(Entries(), (Names{"one/", "two/", "two/x1/", "two/x2/"}));
+}
+
+#ifndef _WIN32
+TEST_F(CreateSeriesFs, ANameStartingWithTheSeparatorStaysBelowTheBase) {
+    fs::create_directory(dir_.path() / "base");
+    const std::string base = dir_.prefix() + "base/";
+    // Taken alone the name would be absolute and name dir_/abs1.
+    Run(base, dir_.prefix() + "abs", "", 1, 1, 1);
+    EXPECT_EQ(boxes_, 1);
+    Run(base, "/rooted", "", 1, 2, 1);
+    EXPECT_EQ(boxes_, 1);
+    // base//rooted1 and base/rooted1 are one path.
+    Run(base, "rooted", "", 1, 1, 1);
+    EXPECT_EQ(boxes_, 2);
+    EXPECT_EQ(Entries(), (Names{"base/", "base/rooted1/", "base/rooted2/"}));
+}
+#endif
 
 TEST_F(CreateSeriesFs, RefusedNamesFailEveryNumber) {
     // 254 characters and a number make a component longer than the file system takes.

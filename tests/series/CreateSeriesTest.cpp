@@ -66,71 +66,65 @@ SeriesRequest Request(std::string baseDir, std::string name, std::string ext, st
     return r;
 }
 
-TEST(CreateSeries, TypicalRunCreatesInOrderWithoutBoxes) {
-    Recorder rec;
-    CreateSeries(Request("C:\\Data\\", "disc", "", 1, 3, 2), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir C:\\Data\\disc01", "mkdir C:\\Data\\disc02",
-                                  "mkdir C:\\Data\\disc03"}));
-}
-
-TEST(CreateSeries, OneBoxRightAfterEachFailureAndTheRunGoesOn) {
-    Recorder rec;
-    rec.failing = {"/b/disc02", "/b/disc04"};
-    CreateSeries(Request("/b/", "disc", "", 1, 5, 2), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir /b/disc01", "mkdir /b/disc02", kBox, "mkdir /b/disc03",
-                                  "mkdir /b/disc04", kBox, "mkdir /b/disc05"}));
-}
-
-TEST(CreateSeries, EveryNumberFailingGivesOneBoxEach) {
-    Recorder rec;
-    rec.failing = {"x1", "x2", "x3"};
-    CreateSeries(Request("", "x", "", 1, 3, 1), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir x1", kBox, "mkdir x2", kBox, "mkdir x3", kBox}));
-}
-
-TEST(CreateSeries, PathIsBaseDirAndNameWithNothingInserted) {
-    Recorder rec;
-    CreateSeries(Request("base", "disc", "mp3", 7, 7, 3), rec.Ops());
-    CreateSeries(Request("", "disc", "", 8, 8, 1, 1), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir basedisc007.mp3", "mkdir disc.8"}));
-}
-
-struct NothingCase {
+// One or more runs against one recorder: the calls they make, in order. A run that has
+// nothing to do makes none.
+struct RunCase {
     const char* name;
-    SeriesRequest request;
+    std::vector<SeriesRequest> requests;
+    std::set<std::string> failing;
+    Events events;
 };
 
-class CreateSeriesDoesNothing : public testing::TestWithParam<NothingCase> {};
+class CreateSeriesRuns : public testing::TestWithParam<RunCase> {};
 
-TEST_P(CreateSeriesDoesNothing, NoCreationNoBox) {
+TEST_P(CreateSeriesRuns, CallsInOrder) {
     Recorder rec;
-    CreateSeries(GetParam().request, rec.Ops());
-    EXPECT_TRUE(rec.events.empty());
+    rec.failing = GetParam().failing;
+    rec.limit = 10; // more than any case makes
+    for (const SeriesRequest& request : GetParam().requests) {
+        CreateSeries(request, rec.Ops());
+    }
+    EXPECT_EQ(rec.events, GetParam().events);
 }
 
-const NothingCase kNothingCases[] = {
-    {"EmptyName", Request("/b/", "", "", 1, 3, 2)},
-    {"EmptyNameWithExtension", Request("/b/", "", "ext", 0, 999, 3, 1)},
-    {"EmptyNameEmptyBaseDir", Request("", "", "", 5, 5, 1)},
-    {"LastBelowFirst", Request("/b/", "disc", "", 5, 4, 1)},
-    {"LastFarBelowFirst", Request("/b/", "disc", "", 999, 0, 3)},
-    {"LastBelowFirstAtInt32Ends", Request("/b/", "disc", "", kMax, kMin, 1)},
+const RunCase kRunCases[] = {
+    {"TypicalRunCreatesInOrderWithoutBoxes",
+     {Request("C:\\Data\\", "disc", "", 1, 3, 2)},
+     {},
+     {"mkdir C:\\Data\\disc01", "mkdir C:\\Data\\disc02", "mkdir C:\\Data\\disc03"}},
+    {"OneBoxRightAfterEachFailureAndTheRunGoesOn",
+     {Request("/b/", "disc", "", 1, 5, 2)},
+     {"/b/disc02", "/b/disc04"},
+     {"mkdir /b/disc01", "mkdir /b/disc02", kBox, "mkdir /b/disc03", "mkdir /b/disc04", kBox,
+      "mkdir /b/disc05"}},
+    {"EveryNumberFailingGivesOneBoxEach",
+     {Request("", "x", "", 1, 3, 1)},
+     {"x1", "x2", "x3"},
+     {"mkdir x1", kBox, "mkdir x2", kBox, "mkdir x3", kBox}},
+    {"PathIsBaseDirAndNameWithNothingInserted",
+     {Request("base", "disc", "mp3", 7, 7, 3), Request("", "disc", "", 8, 8, 1, 1)},
+     {},
+     {"mkdir basedisc007.mp3", "mkdir disc.8"}},
+    {"NameOfBlanksIsNotEmpty",
+     {Request("/b/", "  ", "", 1, 2, 1)},
+     {},
+     {"mkdir /b/  1", "mkdir /b/  2"}},
+    {"FirstEqualToLastMakesOne", {Request("/b/", "d", "", 42, 42, 3)}, {}, {"mkdir /b/d042"}},
+    {"NoOverflowAtTheEndsOfInt32",
+     {Request("", "m", "", kMax - 1, kMax, 1), Request("", "m", "", kMin, kMin + 2, 1),
+      Request("", "m", "", kMax, kMax, 3)},
+     {},
+     {"mkdir m214", "mkdir m214", "mkdir m-21", "mkdir m-21", "mkdir m-21", "mkdir m214"}},
+    {"EmptyName", {Request("/b/", "", "", 1, 3, 2)}, {}, {}},
+    {"EmptyNameWithExtension", {Request("/b/", "", "ext", 0, 999, 3, 1)}, {}, {}},
+    {"EmptyNameEmptyBaseDir", {Request("", "", "", 5, 5, 1)}, {}, {}},
+    {"LastBelowFirst", {Request("/b/", "disc", "", 5, 4, 1)}, {}, {}},
+    {"LastFarBelowFirst", {Request("/b/", "disc", "", 999, 0, 3)}, {}, {}},
+    {"LastBelowFirstAtInt32Ends", {Request("/b/", "disc", "", kMax, kMin, 1)}, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CreateSeriesDoesNothing, testing::ValuesIn(kNothingCases),
+INSTANTIATE_TEST_SUITE_P(Table, CreateSeriesRuns, testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CreateSeries, NameOfBlanksIsNotEmpty) {
-    Recorder rec;
-    CreateSeries(Request("/b/", "  ", "", 1, 2, 1), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir /b/  1", "mkdir /b/  2"}));
-}
-
-TEST(CreateSeries, FirstEqualToLastMakesOne) {
-    Recorder rec;
-    CreateSeries(Request("/b/", "d", "", 42, 42, 3), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir /b/d042"}));
-}
 
 TEST(CreateSeries, WholeRangeMakesAThousandInAscendingOrder) {
     for (const std::int32_t digits : {1, 3}) {
@@ -145,21 +139,6 @@ TEST(CreateSeries, WholeRangeMakesAThousandInAscendingOrder) {
             ASSERT_EQ(rec.events[n], "mkdir n" + number) << "digits " << digits;
         }
     }
-}
-
-TEST(CreateSeries, NoOverflowAtTheEndsOfInt32) {
-    Recorder rec;
-    rec.limit = 10;
-    CreateSeries(Request("", "m", "", kMax - 1, kMax, 1), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir m214", "mkdir m214"}));
-
-    rec.events.clear();
-    CreateSeries(Request("", "m", "", kMin, kMin + 2, 1), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir m-21", "mkdir m-21", "mkdir m-21"}));
-
-    rec.events.clear();
-    CreateSeries(Request("", "m", "", kMax, kMax, 3), rec.Ops());
-    EXPECT_EQ(rec.events, (Events{"mkdir m214"}));
 }
 
 TEST(CreateSeries, CountIsFixedBeforeTheLoop) {
