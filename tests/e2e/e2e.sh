@@ -382,7 +382,7 @@ picture() {
     local previous=""
     while :; do
         sleep 0.1
-        import -window "$main" "$work/shot.png" || fail "cannot take a picture of the window"
+        take_picture "$work/shot.png" || fail "cannot take a picture of the window"
         convert "$work/shot.png" -fill black -draw "$field" "$out"
         # Pixels, not files: the files carry the time they were written.
         [ -n "$previous" ] && [ "$(compare -metric AE "$out" "$previous" null: 2>&1)" = 0 ] &&
@@ -698,10 +698,23 @@ wmclass)
     ends_with_zero
     ;;
 picture)
-    # For the docs: the window as it opens, its caret and focus frame drawn.
+    # For the docs: the window as it opens, once drawn. The caret blinks: of the pictures
+    # over a blink, the one without it (the fewest colours in the name field), as
+    # docs/window.png has it.
     out=${4:?picture needs OUT.png}
-    sleep 0.5
-    take_picture "$work/picture.png" && cp "$work/picture.png" "$out" || fail "no picture"
+    command -v convert >/dev/null || skip "imagemagick is missing (scripts/bootstrap installs it)"
+    picture 1 "$work/drawn.png"
+    fewest=""
+    for ((try = 0; try < 15; try++)); do
+        sleep 0.1
+        take_picture "$work/try.png" || fail "cannot take a picture of the window"
+        colours=$(convert "$work/try.png" -crop 120x25+20+35 -format %k info:)
+        if [ -z "$fewest" ] || [ "$colours" -lt "$fewest" ]; then
+            fewest=$colours
+            cp "$work/try.png" "$work/picture.png"
+        fi
+    done
+    cp "$work/picture.png" "$out" || fail "cannot write $out"
     keys Escape
     ends_with_zero
     ;;
