@@ -19,7 +19,6 @@ FOREIGN = {
     ],
     "fma": [
         'value "Action" for key "Type" in group "Desktop Entry" is not a registered type',
-        'file contains key "Tooltip" in group "Desktop Entry", but keys extending',
         'file contains key "TargetContext" in group "Desktop Entry", but keys extending',
         'file contains key "TargetLocation" in group "Desktop Entry", but keys extending',
         'file contains key "Profiles" in group "Desktop Entry", but keys extending',
