@@ -83,6 +83,8 @@ def split_exec(exec_line):
                         i += 1
                     elif c == "%":
                         raise FormatError(f"Exec: a field code inside quotes in {exec_line!r}")
+                    elif c in "`$":
+                        raise FormatError(f"Exec: {c!r} unescaped in quotes in {exec_line!r}")
                     arg += c
                     i += 1
             else:
@@ -121,6 +123,9 @@ def kio(path, case, folder):
         raise FormatError("not a service menu")
     if "inode/directory" not in get_list(kf, main, "MimeType"):
         raise FormatError("not for folders")
+    # Only local folders: for others %f would be a downloaded copy.
+    if get_list(kf, main, "X-KDE-Protocols") != ["file"]:
+        raise FormatError("not for local folders only")
     actions = get_list(kf, main, "Actions")
     if len(actions) != 1:
         raise FormatError(f"Actions: {actions}")
