@@ -135,7 +135,8 @@ def kio(path, case, folder):
 
 def nemo(path, case, folder):
     """A Nemo action: paths put into the Exec text in the quote it asks for (with its
-    quotes escaped), the text then split as a shell would."""
+    quotes escaped), the text then split as a shell would. Without Quote, older Nemo puts
+    them in bare; 5.6 quotes them itself."""
     kf = keyfile(path)
     group = "Nemo Action"
     selection = get(kf, group, "Selection").lower()

@@ -1,5 +1,5 @@
-"""Drives PCManFM over the accessibility bus and xdotool (run by pcmanfm.sh):
-    pcmanfm_menu.py WORKDIR
+"""Drives a file manager over the accessibility bus and xdotool (run by real.sh):
+    real_menu.py WORKDIR pcmanfm|nemo
 Exit 0: passed, 1: failed."""
 import os
 import subprocess
@@ -77,7 +77,7 @@ def listing(path):
 
 
 def main():
-    work = sys.argv[1]
+    work, fm_name = sys.argv[1:3]
     Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
         "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
         GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
@@ -85,33 +85,37 @@ def main():
     folder = os.path.join(work, "my series -x é")
     inner = os.path.join(folder, "-y ü")
     os.makedirs(inner)
+    # PCManFM is GTK 2, which loads the accessibility bridge only when asked.
     env = dict(os.environ, GTK_MODULES="gail:atk-bridge")
-    log = open(os.path.join(work, "pcmanfm.log"), "w")
-    fm = subprocess.Popen(["pcmanfm", "--no-desktop", folder], env=env, stdout=log,
-                          stderr=subprocess.STDOUT, cwd=work)
+    log = open(os.path.join(work, "fm.log"), "w")
+    fm = subprocess.Popen([fm_name, folder], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=work)
     try:
         desktop = pyatspi.Registry.getDesktop(0)
-        app = within(20, lambda: next(a for a in desktop if a is not None and a.name == "pcmanfm"))
+        app = within(20, lambda: next(a for a in desktop if a is not None and a.name == fm_name))
         if app is None:
-            raise Failed("PCManFM never showed up on the accessibility bus")
+            raise Failed(f"{fm_name} never showed up on the accessibility bus")
         wid = within(10, lambda: xdotool("search", "--onlyvisible", "--name", "^my series -x é$").split())
         if not wid:
-            raise Failed("no PCManFM window for the folder")
+            raise Failed(f"no {fm_name} window for the folder")
         xdotool("windowactivate", "--sync", wid[0])
         geometry = dict(line.split("=") for line in
                         xdotool("getwindowgeometry", "--shell", wid[0]).split())
         x, y = int(geometry["X"]), int(geometry["Y"])
         w, h = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
 
-        background = ["mousemove", str(x + w - 60), str(y + h - 60), "click", "1"]
+        # A click low on the right, away from the icons at the top left, selects nothing.
+        click = ["mousemove", str(x + w - 60), str(y + h - 60), "click", "1"]
         cases = [
             # The folder in it, the one item, selected from the keyboard, and its menu.
-            ("the folder -y ü", inner, background + ["key", "Home", "sleep", "0.3", "key", "Menu"]),
-            # The background: a click low on the right, away from the icons at the top left.
-            ("the background", folder, background + ["sleep", "0.3", "click", "3"]),
+            ("the folder -y ü", inner, click + ["key", "Home"], True, ["key", "Menu"]),
+            ("the background", folder, click, False, ["click", "3"]),
         ]
-        for where, target, open_menu in cases:
+        for where, target, select, selected, open_menu in cases:
             xdotool("windowactivate", "--sync", wid[0])
+            xdotool(*select)
+            # The status bar names the folder while it is selected.
+            if not within(10, lambda: any('"-y ü"' in (a.name or "") for a in walk(app)) == selected):
+                raise Failed(f"the folder -y ü is {'not ' if selected else ''}selected")
             xdotool(*open_menu)
             item = within(10, lambda: find_menu_item(app))
             if item is None:
@@ -121,17 +125,17 @@ def main():
             made = [e for e in listing(target) if e != "-y ü"]
             if made != SERIES:
                 raise Failed(f"from the menu of {where}, {target} holds {made}")
-            print(f"pcmanfm: from the menu of {where}: {' '.join(made)}")
+            print(f"{fm_name}: from the menu of {where}: {' '.join(made)}")
     except Failed as e:
-        print(f"pcmanfm: FAILED: {e}", file=sys.stderr)
+        print(f"{fm_name}: FAILED: {e}", file=sys.stderr)
         log.flush()
-        with open(os.path.join(work, "pcmanfm.log")) as f:
-            sys.stderr.write("--- PCManFM's output:\n" + f.read())
+        with open(os.path.join(work, "fm.log")) as f:
+            sys.stderr.write(f"--- {fm_name}'s output:\n" + f.read())
         return 1
     finally:
         fm.terminate()
         fm.wait()
-    print("pcmanfm: passed")
+    print(f"{fm_name}: passed")
     return 0
 
 
