@@ -2,6 +2,7 @@
     real_menu.py WORKDIR pcmanfm|nemo
 Exit 0: passed, 1: failed."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -97,6 +98,10 @@ def main():
         wid = within(10, lambda: xdotool("search", "--onlyvisible", "--name", "^my series -x é$").split())
         if not wid:
             raise Failed(f"no {fm_name} window for the folder")
+        # The folder is read after the window shows: keys before that select nothing.
+        loaded = lambda: any(re.search(r"\b1 item\b", a.name or "") for a in walk(app))
+        if not within(20, loaded):
+            raise Failed("the status bar never counted the one item")
         xdotool("windowactivate", "--sync", wid[0])
         geometry = dict(line.split("=") for line in
                         xdotool("getwindowgeometry", "--shell", wid[0]).split())
