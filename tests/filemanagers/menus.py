@@ -199,6 +199,24 @@ def fma(path, case, folder):
     raise FormatError("no profile for a folder")
 
 
+def thunar(path, case, folder):
+    """The custom action the man page tells a Thunar user to add: %f put in quoted for the
+    shell, on a folder and on the open folder alike, the text then split as a shell
+    would."""
+    with open(path, encoding="utf-8") as f:
+        page = f.read()
+    m = re.search(r"Configure custom actions.*?\n\.EX\n(.*?)\n\.EE", page, re.S)
+    if not m:
+        raise FormatError("no custom action in the man page")
+    line = m.group(1)
+    for troff, text in (("\\-", "-"), ("\\(aq", "'")):
+        line = line.replace(troff, text)
+    if "\\" in line:
+        raise FormatError(f"troff left in {line!r}")
+    line = re.sub(r"%(.)", lambda m: "%" if m.group(1) == "%" else GLib.shell_quote(folder), line)
+    return ICON, GLib.shell_parse_argv(line)[1]
+
+
 def entry(kf, group, icon_key):
     if get(kf, group, "Name") != LABEL:
         raise FormatError(f"[{group}] Name is {get(kf, group, 'Name')!r}")
@@ -248,4 +266,4 @@ def nautilus_items(path, case, folder):
     return item
 
 
-FORMATS = {"kio": kio, "nemo": nemo, "fma": fma}
+FORMATS = {"kio": kio, "nemo": nemo, "fma": fma, "thunar": thunar}
