@@ -37,7 +37,8 @@ within() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
-base="$work/base"
+# E2E_BASE_NAME: the base directory's name, for names a shell or a file manager may mangle.
+base="$work/${E2E_BASE_NAME:-base}"
 mkdir "$base" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 # The test's display has no session bus; keep the program off the developer's one.
