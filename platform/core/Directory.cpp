@@ -4,6 +4,7 @@
 
 #ifdef _WIN32
 #include "platform/core/Win32.h"
+#include "platform/core/WindowsNames.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,11 +36,22 @@ bool MakeDirectory(const std::string& path) {
 }
 
 #ifdef _WIN32
-DirectoryMaker::DirectoryMaker(std::string) {}
+DirectoryMaker::DirectoryMaker(std::string baseDir) : baseDir_(std::move(baseDir)) {}
 
 DirectoryMaker::~DirectoryMaker() = default;
 
 bool DirectoryMaker::operator()(const std::string& path) const {
+    // Windows would make some names under another name, or reach a device, and say yes: those
+    // fail here. Only the name is judged, the base may hold "C:"; outside the base, the last
+    // component.
+    std::size_t name = baseDir_.size();
+    if (path.compare(0, name, baseDir_) != 0) {
+        const std::size_t separator = path.find_last_of("\\/");
+        name = separator == std::string::npos ? 0 : separator + 1;
+    }
+    if (!WindowsKeepsName(std::string_view(path).substr(name))) {
+        return false;
+    }
     return MakeDirectory(path);
 }
 #else

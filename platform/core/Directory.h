@@ -12,7 +12,8 @@ bool MakeDirectory(const std::string& path);
 // once a path: a path that is the base followed by a name is created by that name relative
 // to the base. The outcome for every path is the one MakeDirectory gives; a base that
 // cannot be opened (missing, not a directory, too long) leaves every path to MakeDirectory.
-// Windows creates every path by its full text.
+// Windows creates every path by its full text, and refuses a name it would not keep
+// (WindowsNames.h).
 class DirectoryMaker {
 public:
     explicit DirectoryMaker(std::string baseDir); // empty, or ends with the separator
@@ -23,8 +24,8 @@ public:
     bool operator()(const std::string& path) const;
 
 private:
-#ifndef _WIN32
     std::string baseDir_;
+#ifndef _WIN32
     int baseFd_ = -1;
 #endif
 };
