@@ -31,8 +31,8 @@ bool IsPortNumber(std::string_view text) {
 }
 
 bool IsDeviceName(std::string_view component) {
-    // The device is reached through whatever follows the first period, and through blanks
-    // before it: "NUL.txt", "nul .07".
+    // Windows takes the name for the device whatever follows its first period, and with
+    // blanks before that period: "NUL.txt", "nul .07".
     std::string_view stem = component.substr(0, component.find('.'));
     while (!stem.empty() && stem.back() == ' ') {
         stem.remove_suffix(1);
