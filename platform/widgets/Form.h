@@ -3,12 +3,10 @@
 // in platform/widgets/Layout.h), with the dialog keys (Tab order, Enter to the focused or
 // default button, Esc to the cancel button).
 
-#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,22 +55,18 @@ protected:
     // when OnCreate names no slot of the form.
     void Loaded();
 
-    void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool DialogKey(QKeyEvent* e);
-    void RestoreApplicationFont();
 
     int left_ = 0;
     int top_ = 0;
     QString onCreate_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    // The application's font from before the layout lent it the form's; see changeEvent.
-    std::optional<QFont> lentFrom_;
 };
 
 // The application's main form: the first one made by CreateForm.
