@@ -9,6 +9,8 @@
 #include "series/BaseDir.h"
 #include "series/Series.h"
 
+#include <functional>
+
 namespace app {
 
 TForm1* Form1 = nullptr;
@@ -44,7 +46,8 @@ void TForm1::btn_okClick() {
         request.Last = ie_end->Position();
         request.Digits = ie_dpl->Position();
         request.Placement = RadioGroup1->ItemIndex();
-        series::CreateSeries(request, {platform::MakeDirectory, platform::ShowErrorDialog});
+        const platform::DirectoryMaker makeDirectory(request.BaseDir);
+        series::CreateSeries(request, {std::cref(makeDirectory), platform::ShowErrorDialog});
         close();
     });
 }

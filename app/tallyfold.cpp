@@ -5,12 +5,10 @@
 #include "app/StartMode.h"
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
-#include "platform/widgets/Accessible.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/BusProbe.h"
-#include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/Form.h"
-#include "platform/widgets/StyleImages.h"
+#include "platform/widgets/Startup.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -116,7 +114,14 @@ int main(int argc, char** argv) {
     // the window has the size the user asked for.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Only Terminate ends the loop, not the last window going away.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::SetApplicationTitle(app::ApplicationTitleText);
 
+    // Start-up work (platform/widgets/Startup.h, each with its measured gain): the fonts
+    // are read and listed on a thread while Qt connects to the display and the icon and
+    // the group-box frame are made ready, none of which needs a font; while the
+    // form applies its layout, the application's font is the form's.
     platform::FontWarmup fonts;
 
     // The desktop entry the window belongs to: its app id on Wayland.
@@ -144,16 +149,13 @@ int main(int argc, char** argv) {
                               QStringLiteral("Microsoft Sans Serif"));
 #endif
     fonts.ToolkitStarted();
-    // Only Terminate ends the loop, not the last window going away.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // None of these needs a font: done while the fonts are listed.
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
-    platform::InstallAccessibility();
+    {
+        const platform::FormFontLending lending;
+        platform::CreateForm(app::Form1);
+    }
     buses.Release();
-
-    platform::SetApplicationTitle(app::ApplicationTitleText);
-    platform::CreateForm(app::Form1);
     platform::Run();
 
     delete app::Form1;

@@ -10,4 +10,18 @@ namespace platform {
 // created, for whatever reason.
 bool MakeDirectory(const std::string& path);
 
+// MakeDirectory for the paths of one base directory: BaseDir followed by a name, each by
+// its full text. On Windows a name that Windows would create under another name or take for
+// a device is refused first (WindowsNames.h); only the part below the base is judged, since
+// the base may hold "C:", and a path outside the base by its last component.
+class DirectoryMaker {
+public:
+    explicit DirectoryMaker(std::string baseDir); // empty, or ends with the separator
+
+    bool operator()(const std::string& path) const;
+
+private:
+    [[maybe_unused]] std::string baseDir_;
+};
+
 } // namespace platform

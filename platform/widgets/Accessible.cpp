@@ -135,7 +135,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 void InstallAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(&Factory);
-        return QAccessible::isActive();
+        return true;
     }();
     static_cast<void>(installed);
 }

@@ -6,10 +6,8 @@
 
 namespace platform {
 
-// Installs the accessibility factory and starts the platform's bridge to assistive
-// technology once; later calls do nothing. Needs the application object. The bridge would
-// otherwise start at the first change a control reports, and connecting it to the session
-// bus takes a millisecond or two.
+// Installs the accessibility factory once; later calls do nothing. The platform's bridge to
+// assistive technology starts when Qt first needs it.
 void InstallAccessibility();
 
 } // namespace platform

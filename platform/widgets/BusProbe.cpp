@@ -1,6 +1,8 @@
 #include "platform/widgets/BusProbe.h"
 
+#include <QAccessible>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -204,6 +206,9 @@ SilentBusGuard::SilentBusGuard(std::chrono::milliseconds timeout) {
 void SilentBusGuard::Release() {
     if (!engaged_)
         return;
+    // The bridge reads the addresses once, when it is made: made now, it stays without them.
+    if (QCoreApplication::instance() != nullptr)
+        static_cast<void>(QAccessible::isActive());
     engaged_ = false;
     if (hadSession_)
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(session_));

@@ -25,9 +25,9 @@ BusAnswer ProbeBus(const std::string& addresses, std::chrono::milliseconds timeo
 // While it lives, after a bus failed to answer within the time (together, for both
 // buses): the toolkit finds no session bus and no accessibility bus, so it starts
 // without the screen-reader bridge and its themes without their bus, and one line on
-// standard error says so. Release puts the environment back, once the toolkit has
-// started and its bridge is made, so that programs started later (the mail link's)
-// get it as it was. Does nothing on Windows.
+// standard error says so. Release, once the toolkit has started, makes the bridge (still
+// without them) and puts the environment back, so that programs started later (the mail
+// link's) get it as it was. Does nothing on Windows.
 class SilentBusGuard {
 public:
     explicit SilentBusGuard(std::chrono::milliseconds timeout);

@@ -5,7 +5,6 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Layout.h"
-#include "platform/widgets/StyleImages.h"
 #include "platform/widgets/Text.h"
 
 #include <QApplication>
@@ -55,28 +54,7 @@ TForm::TForm(QWidget* owner)
     BeginLayout(*this);
 }
 
-TForm::~TForm() {
-    RestoreApplicationFont();
-}
-
-void TForm::changeEvent(QEvent* e) {
-    // While the layout is applied, the application's font is the form's. A line edit lays
-    // out its text once with the application's font before the form's reaches it, which
-    // would load a face that nothing on the form is drawn with.
-    if (e->type() == QEvent::FontChange && ApplyingLayout(*this)) {
-        if (!lentFrom_)
-            lentFrom_ = QApplication::font();
-        QApplication::setFont(font());
-    }
-    QWidget::changeEvent(e);
-}
-
-void TForm::RestoreApplicationFont() {
-    if (lentFrom_) {
-        QApplication::setFont(*lentFrom_);
-        lentFrom_.reset();
-    }
-}
+TForm::~TForm() = default;
 
 std::string TForm::Caption() const {
     return ToAnsi(windowTitle());
@@ -129,12 +107,8 @@ void TForm::KeepOnScreen() {
 }
 
 void TForm::Loaded() {
-    if (findChild<QGroupBox*>() != nullptr)
-        PreloadGroupBoxFrame();
     setFixedSize(size());
     EndLayout(*this);
-    // Boxes and other windows keep the desktop's font.
-    RestoreApplicationFont();
 
     // The form decides what Enter does, so no control may take it on its own; see
     // eventFilter.

@@ -3,12 +3,10 @@
 // in platform/widgets/Layout.h), with the dialog keys (Tab order, Enter to the focused or
 // default button, Esc to the cancel button).
 
-#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +59,6 @@ protected:
     // when OnCreate names no slot of the form.
     void Loaded();
 
-    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -69,7 +66,6 @@ protected:
 
 private:
     bool DialogKey(QKeyEvent* e);
-    void RestoreApplicationFont();
     void KeepOnScreen();
 
     int left_ = 0;
@@ -78,8 +74,6 @@ private:
     QString onCreate_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    // The application's font from before the layout lent it the form's; see changeEvent.
-    std::optional<QFont> lentFrom_;
 };
 
 // The application's main form: the first one made by CreateForm.

@@ -3,10 +3,10 @@
 # what it leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
-# geometry; on Linux also readonly, toolkitargs, dpi192, scale2, dpi144, nodisplay,
-# wmclass, transient, smallscreen, silentbus, silentatspi, picture. A PROGRAM ending in
-# .exe runs under Wine, with a window manager (openbox) so that focus moves to a box when
-# it opens as on Windows.
+# geometry, trailingdot, devicename; on Linux also readonly, toolkitargs, dpi192, scale2,
+# dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi, picture. A
+# PROGRAM ending in .exe runs under Wine, with a window manager (openbox) so that focus
+# moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -52,7 +52,8 @@ within() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
-base="$work/base"
+# E2E_BASE_NAME: the base directory's name, for names a shell or a file manager may mangle.
+base="$work/${E2E_BASE_NAME:-base}"
 mkdir "$base" "$work/runtime" && chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 # The test's display has no session bus; keep the program off the developer's one.
@@ -550,6 +551,44 @@ geometry)
     fi
     keys Escape
     ends_with_zero
+    ;;
+trailingdot | devicename)
+    # Names Windows would make under another name ("disc1.x." as "disc1.x") or take for a
+    # device ("NUL.1"): there one box each and nothing made; elsewhere ordinary names.
+    if [ "$scenario" = trailingdot ]; then
+        type_text disc
+        keys Tab
+        type_text x.
+        keys Tab
+        type_text 1
+        keys Tab
+        type_text 2
+        keys Return
+        made="disc1.x. disc2.x. "
+    else
+        # The number after the empty extension.
+        type_text NUL
+        keys Tab Tab
+        type_text 1
+        keys Tab
+        type_text 2
+        keys Tab Tab Down Return
+        made="NUL.1 NUL.2 "
+    fi
+    if [ "$windows" = yes ]; then
+        last=""
+        for n in 1 2; do
+            within 10 sh -c "xdotool search --onlyvisible --name '^Error\$' | grep -vx '$last' | grep -q ." ||
+                fail "box $n did not appear; created: $(listing)"
+            [ "$(windows_named '^Error$')" -eq 1 ] || fail "more than one box"
+            last=$(window_named '^Error$')
+            give_focus "$last" || fail "cannot focus box $n"
+            keys Return
+        done
+        made=""
+    fi
+    ends_with_zero
+    [ "$(listing)" = "$made" ] || fail "created: $(listing)"
     ;;
 readonly)
     enter_typical_run

@@ -140,4 +140,20 @@ TEST_F(MakeDirectoryTest, FailsInsideAReadOnlyMount) {
 }
 #endif
 
+#ifdef _WIN32
+class DirectoryMakerTest : public MakeDirectoryTest {};
+
+// Windows would make "x." as "x" and open the device for "NUL.1", and say yes to both; only
+// the name is judged, so the base's "C:" and a backslash inside the name still work.
+TEST_F(DirectoryMakerTest, RefusesANameWindowsWouldNotKeep) {
+    fs::create_directory(dir_.path() / "sub");
+    const platform::DirectoryMaker make(dir_.prefix());
+    for (const char* name : {"x.", "y ", "NUL.1", "nul.07", "COM1", "a:1", "sub\\z.", "CON\\w"}) {
+        EXPECT_FALSE(make(At(name))) << name;
+    }
+    EXPECT_TRUE(make(At("sub\\leaf")));
+    EXPECT_EQ(Tree(dir_.path()), (std::vector<std::string>{"sub/", "sub/leaf/"}));
+}
+#endif
+
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own:
 #   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
-# Builds the package twice (same contents), installs it silently, checks files, shortcut,
-# installed-programs entry and context-menu command lines, makes a series with the installed
-# program started from each context-menu entry's command line (a folder with a space, a
-# drive root) and from the Start-menu shortcut, upgrades to a newer version, refuses the
+# Builds the package twice (same contents), checks the program's version in its File table,
+# installs it silently, checks files, shortcut, installed-programs entry and context-menu
+# command lines, makes a series with the installed program started from each context-menu
+# entry's command line (a folder with a space, a folder's background on a drive root, a
+# drive) and from the Start-menu shortcut, upgrades to a newer version, refuses the
 # older one, uninstalls, and compares the registry and the files with the state before.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
@@ -105,6 +106,12 @@ diff <(summary "$work/dump-a") <(summary "$work/dump-b") ||
 step "two builds: same tables, cabinet and icon; differ only in $(diff \
     "$work/dump-a/_SummaryInformation.idt" "$work/dump-b/_SummaryInformation.idt" |
     sed -n 's/^> \([0-9]*\)\t.*/\1/p' | tr '\n' ' ')(summary properties)"
+# Versioned, so that Windows Installer compares versions rather than dates: the exe's own.
+project_version=$(sed -n 's/^project(Tallyfold VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+exe_row=$(grep '^tallyfold.exe'$'\t' "$work/dump-a/File.idt" | tr -d '\r' | cut -f5,6)
+[ "$exe_row" = "$project_version.0.0"$'\t'1033 ] ||
+    fail "File table: tallyfold.exe has version and language '$exe_row', not $project_version.0.0 and 1033"
+step "File table: tallyfold.exe $project_version.0.0, language 1033"
 product=$(sed -n 's/^ProductCode\t//p' "$work/dump-a/Property.idt" | tr -d '\r')
 product_next=$(sed -n 's/^ProductCode\t//p' "$work/dump-b/Property.idt" | tr -d '\r')
 [ "$product" = "$product_next" ] || fail "two builds of one version are two products"
@@ -171,13 +178,16 @@ reg_value() { # KEY [NAME]: the value's data as reg query prints it
 classes='HKCU\Software\Classes\Directory'
 folder_verb="$classes\\shell\\Tallyfold"
 background_verb="$classes\\Background\\shell\\Tallyfold"
+drive_verb='HKCU\Software\Classes\Drive\shell\Tallyfold'
 want_folder="\"$install_dir\\tallyfold.exe\" \"%1\""
 want_background="\"$install_dir\\tallyfold.exe\" \"%V\""
 [ "$(reg_value "$folder_verb\\command")" = "$want_folder" ] ||
     fail "folder verb: $(reg_value "$folder_verb\\command")"
 [ "$(reg_value "$background_verb\\command")" = "$want_background" ] ||
     fail "background verb: $(reg_value "$background_verb\\command")"
-for verb in "$folder_verb" "$background_verb"; do
+[ "$(reg_value "$drive_verb\\command")" = "$want_folder" ] ||
+    fail "drive verb: $(reg_value "$drive_verb\\command")"
+for verb in "$folder_verb" "$background_verb" "$drive_verb"; do
     [ "$(reg_value "$verb" Icon)" = "$install_dir\\tallyfold.exe,0" ] ||
         fail "menu icon: $(reg_value "$verb" Icon)"
     # reg prints through the console's code page; the export keeps the text as it is.
@@ -185,18 +195,44 @@ for verb in "$folder_verb" "$background_verb"; do
     iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | grep -q '^@="Make numbered folders here…"' ||
         fail "the menu text of $verb is not 'Make numbered folders here…'"
 done
-step "context menus: $want_folder and $want_background"
+step "context menus: $want_folder (folder, drive) and $want_background"
 
-arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
-[ "$(reg_value "$arp" DisplayName)" = Tallyfold ] || fail "no installed-programs entry"
+# Windows keeps a per-user package's entry under HKEY_CURRENT_USER, Wine under
+# HKEY_LOCAL_MACHINE: either counts, never both.
+uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall'
+arp_of() { # PRODUCT: the entry's key
+    local hive found=""
+    for hive in HKCU HKLM; do
+        if [ "$(reg_value "$hive\\$uninstall\\$1" DisplayName)" = Tallyfold ]; then
+            [ -z "$found" ] || fail "installed-programs entries in both HKCU and HKLM"
+            found="$hive\\$uninstall\\$1"
+        fi
+    done
+    [ -n "$found" ] || fail "no installed-programs entry for $1"
+    echo "$found"
+}
+arp=$(arp_of "$product") || exit 1
 [ "$(reg_value "$arp" DisplayVersion)" = 1.0.0 ] || fail "entry version: $(reg_value "$arp" DisplayVersion)"
 [ "$(reg_value "$arp" Publisher)" = "The Tallyfold developers" ] || fail "entry publisher"
+[ "$(reg_value "$arp" InstallLocation)" = "$install_dir\\" ] ||
+    fail "entry install location: $(reg_value "$arp" InstallLocation)"
+# The links and the contact are the project's one homepage and address: the metainfo's, and
+# the address the program's window shows.
+homepage=$(sed -n 's|.*<url type="homepage">\(.*\)</url>.*|\1|p' "$root/data/org.example.Tallyfold.metainfo.xml")
+contact=$(sed -n 's|.*<update_contact>\(.*\)</update_contact>.*|\1|p' "$root/data/org.example.Tallyfold.metainfo.xml")
+grep -q "ContactAddress = \"$contact\";" "$root/app/Settings.h" ||
+    fail "the metainfo's address $contact is not the window's (app/Settings.h)"
+for pair in "URLInfoAbout=$homepage" "HelpLink=$homepage" "Contact=$contact" \
+    "Comments=Creates a numbered series of empty folders." NoRepair=0x1 NoModify=0x1; do
+    [ "$(reg_value "$arp" "${pair%%=*}")" = "${pair#*=}" ] ||
+        fail "entry ${pair%%=*}: '$(reg_value "$arp" "${pair%%=*}")', not '${pair#*=}'"
+done
 icon=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
     sed -n 's/^ *ProductIcon  *REG_SZ  *//p')
 [ -n "$icon" ] || fail "the entry has no icon"
 cmp -s "$(winepath -u "$icon")" "$work/dump-a/_Streams/Icon.tallyfold.ico" ||
     fail "the entry's icon $icon is not the package's"
-step "installed programs: Tallyfold 1.0.0, The Tallyfold developers, icon $icon"
+step "installed programs ($arp): Tallyfold 1.0.0, The Tallyfold developers, in $install_dir, $homepage, $contact, no repair or modify, icon $icon"
 
 # --- the installed program, started from each context-menu entry ------------------------
 drive="$work/drive t"
@@ -245,6 +281,15 @@ typical_run wine "$tools/shellverb.exe" \
     fail "background verb on T:\\ created: $(listing "$drive")"
 step "background menu on 'T:\\' (trailing backslash): disc01 disc02 disc03"
 
+drive_u="$work/drive u"
+mkdir -p "$drive_u"
+ln -s "$drive_u" "$WINEPREFIX/dosdevices/u:"
+typical_run wine "$tools/shellverb.exe" 'Software\Classes\Drive\shell\Tallyfold\command' 'U:\'
+[ "$(head -n1 "$work/verb.log" | tr -d '\r')" = "\"$install_dir\\tallyfold.exe\" \"U:\\\"" ] ||
+    fail "drive verb started: $(head -n1 "$work/verb.log")"
+[ "$(listing "$drive_u")" = "disc01 disc02 disc03 " ] || fail "drive verb on U:\\ created: $(listing "$drive_u")"
+step "drive menu on 'U:\\': disc01 disc02 disc03"
+
 # From the Start menu there is no folder: the series goes into the shortcut's working folder.
 documents=$(winepath -u "$(wpath '%USERPROFILE%')\\Documents")
 typical_run wine start /wait /unix "$menu_unix/Tallyfold.lnk"
@@ -257,8 +302,9 @@ step "Start-menu shortcut: disc01 disc02 disc03 in Documents"
 
 # --- upgrade, downgrade -----------------------------------------------------------------
 entries() {
-    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
-        tr -d '\r' | grep -c -E '^ *DisplayName +REG_SZ +Tallyfold$'
+    for hive in HKCU HKLM; do
+        wine reg query "$hive\\$uninstall" /s 2>/dev/null
+    done | tr -d '\r' | grep -c -E '^ *DisplayName +REG_SZ +Tallyfold$'
 }
 wine msiexec /i "$(winepath -w "$next")" /qn >>"$work/install.log" 2>&1 ||
     fail "the upgrade exited with $?"
@@ -266,8 +312,8 @@ wineserver -w
 product_1=$(msiinfo export "$next" Property | sed -n 's/^ProductCode\t//p' | tr -d '\r')
 [ "$product_1" != "$product" ] || fail "1.0.1 has the product code of 1.0.0"
 [ "$(entries)" -eq 1 ] || fail "$(entries) installed-programs entries after the upgrade"
-[ "$(reg_value "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_1" \
-    DisplayVersion)" = 1.0.1 ] || fail "the entry is not 1.0.1 after the upgrade"
+arp_1=$(arp_of "$product_1") || exit 1
+[ "$(reg_value "$arp_1" DisplayVersion)" = 1.0.1 ] || fail "the entry is not 1.0.1 after the upgrade"
 [ -f "$install_unix/tallyfold.exe" ] || fail "the upgrade lost the program"
 cmp -s "$work/README-next.txt" "$install_unix/README.txt" || fail "the upgrade kept the old readme"
 [ "$(reg_value "$folder_verb\\command")" = "$want_folder" ] || fail "the upgrade lost the verb"

@@ -1,0 +1,156 @@
+#include "platform/widgets/Startup.h"
+
+#include "platform/widgets/Layout.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QString>
+#include <QStyle>
+#include <QWidget>
+
+#include <cstring>
+
+#ifdef TALLYFOLD_FONTCONFIG
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace platform {
+
+bool QtInternalsChecked() {
+#if QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+    // The library loaded may be another patch release than the headers built against.
+    return std::strcmp(qVersion(), "6.4.2") == 0;
+#else
+    return false;
+#endif
+}
+
+FontWarmup::FontWarmup() {
+#ifdef TALLYFOLD_FONTCONFIG
+    // fontconfig keeps what it read as the process's configuration, where Qt's FcInit
+    // finds it.
+    thread_ = std::thread([] { FcInit(); });
+#endif
+}
+
+FontWarmup::~FontWarmup() {
+    Finish();
+}
+
+void FontWarmup::Finish() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void FontWarmup::ToolkitStarted() {
+#ifdef TALLYFOLD_FONTCONFIG
+    Finish();
+    // Every function of QFontDatabase may be called from any thread.
+    thread_ = std::thread([] { static_cast<void>(QFontDatabase::families()); });
+#endif
+}
+
+FormFontLending::FormFontLending() {
+    QApplication::instance()->installEventFilter(this);
+}
+
+FormFontLending::~FormFontLending() {
+    QApplication::instance()->removeEventFilter(this);
+    GiveBack();
+}
+
+void FormFontLending::GiveBack() {
+    if (lentFrom_) {
+        QApplication::setFont(*lentFrom_);
+        lentFrom_.reset();
+    }
+    if (borrower_)
+        disconnect(borrower_, nullptr, this, nullptr);
+    borrower_.clear();
+}
+
+bool FormFontLending::eventFilter(QObject* watched, QEvent* e) {
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (e->type() == QEvent::FontChange && widget->isWindow() && ApplyingLayout(*widget)) {
+        if (!lentFrom_) {
+            lentFrom_ = QApplication::font();
+            borrower_ = widget;
+            connect(widget, &QObject::destroyed, this, [this] { GiveBack(); });
+        }
+        if (widget == borrower_)
+            QApplication::setFont(widget->font());
+    } else if (e->type() == QEvent::DynamicPropertyChange && widget == borrower_ &&
+               !ApplyingLayout(*widget)) {
+        // The mark cleared: the form's own font has reached every control by now.
+        GiveBack();
+    }
+    return false;
+}
+
+namespace {
+
+// The hex digits QPixmap::load writes into its cache key: each byte in memory order, low
+// digit first.
+template <typename T> QString KeyDigits(T value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    QString text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (unsigned i = 0; i < sizeof(T); ++i) {
+        text += QLatin1Char(digits[bytes[i] & 0xf]);
+        text += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return text;
+}
+
+// Where the Fusion style keeps the frame image.
+const QString& FrameFile() {
+    static const QString file =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    return file;
+}
+
+// The key under which QPixmap(file) looks the image up before reading it; empty where the
+// image is not there.
+QString FrameKey() {
+    const QFileInfo info(FrameFile());
+    if (!info.exists())
+        return {};
+    return QLatin1String("qt_pixmap") + info.absoluteFilePath() +
+           KeyDigits(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
+           KeyDigits(static_cast<quint64>(info.size())) + KeyDigits(uint{0});
+}
+
+} // namespace
+
+void PreloadGroupBoxFrame() {
+    // The resource path and the key's make-up are Qt's own, checked on one version.
+    if (!QtInternalsChecked() || QApplication::style() == nullptr ||
+        QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return;
+    // The resource does not change while the program runs, so neither does its key.
+    static const QString key = FrameKey();
+    if (key.isEmpty())
+        return;
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return;
+    QImageReader reader(FrameFile(), "png");
+    // Only the built-in reader: no plugin is asked whether it reads PNG.
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
+
+} // namespace platform

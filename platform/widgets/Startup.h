@@ -1,0 +1,79 @@
+#pragma once
+// Work done at start so that the first window shows sooner or smaller. None of it changes
+// what the window looks like or does; each piece stays only while a paired measurement
+// shows its worth: bench/startup.sh, the program with the piece off against it with all on,
+// 122 rounds, the median ratio with its 95 % interval (docs/performance.md).
+// What leans on Qt's internals runs only on the Qt version it was checked against.
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <thread>
+
+class QEvent;
+class QWidget;
+
+namespace platform {
+
+// True where the running Qt is the one the pieces that lean on its internals were checked
+// against; elsewhere they do nothing and Qt does the work itself.
+bool QtInternalsChecked();
+
+// Reading fontconfig's configuration and listing the fonts take about half of a window's
+// start, and Qt does both only when the first text is laid out. Here they run on a thread:
+// the configuration while Qt connects to the display, the list while the window is made.
+// Does nothing where fonts do not come from fontconfig.
+// Without it the first frame comes 10 % later (1.07-1.14); its thread costs 0.6 % of peak
+// memory (0.992-0.996).
+class FontWarmup {
+public:
+    // Starts reading the configuration; make it before the QApplication.
+    FontWarmup();
+    ~FontWarmup();
+    FontWarmup(const FontWarmup&) = delete;
+    FontWarmup& operator=(const FontWarmup&) = delete;
+
+    // Call once the QApplication exists, before any text is laid out: waits for the
+    // configuration (Qt would otherwise read it a second time alongside), then has Qt list
+    // the fonts on the thread. Qt's font database holds the first text until it is done.
+    void ToolkitStarted();
+    // Waits for the thread; as it lists the fonts through Qt, call it before the
+    // QApplication goes.
+    void Finish();
+
+private:
+    std::thread thread_;
+};
+
+// While a window made in its lifetime applies its stored layout (platform/widgets/Layout.h),
+// the application's font is that window's; it is given back once the layout is applied, the
+// window goes, or this goes. A line edit lays out its text once with the application's font
+// before the form's reaches it, which would load a face nothing on the form is drawn with.
+// Boxes and other windows keep the desktop's font.
+// Without it peak memory is 1.0 % higher (1.009-1.011), the first frame 6.6 % later.
+class FormFontLending : public QObject {
+public:
+    FormFontLending();
+    ~FormFontLending() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void GiveBack();
+
+    QPointer<QWidget> borrower_;
+    std::optional<QFont> lentFrom_;
+};
+
+// Puts the image the Fusion style draws every group-box frame with into the pixmap cache,
+// read by the built-in PNG reader. Left to the style, the first frame makes Qt load every
+// image format plugin to ask each whether it reads PNG. Where the style, the Qt version or
+// the cache key differ, the style reads the image itself as before; called again, it finds
+// the image in the cache. Call it before the first group box is painted.
+// Without it peak memory is 0.9 % higher (1.007-1.011), the first frame 4.4 % later.
+void PreloadGroupBoxFrame();
+
+} // namespace platform

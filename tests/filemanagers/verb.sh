@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a file manager's menu entry as that file manager would run it, on a folder whose
+# name has a space, a leading dash and a non-ASCII letter, written with and without a
+# trailing slash, and checks that the typical series is made in it, that the program was
+# started in it and was handed it as the last argument.
+#   verb.sh PROGRAM FORMAT FILE CASE      (FORMAT and CASE: see launch.py)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "${1:?program}")
+export FM_FORMAT=${2:?format} FM_FILE FM_CASE=${4:?case}
+FM_FILE=$(realpath "${3:?file}")
+name="my series -x é"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-verb.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+# The command names tallyfold on the PATH: this one notes where it was started and how.
+mkdir "$work/bin" "$work/elsewhere"
+cat >"$work/bin/tallyfold" <<EOF
+#!/bin/sh
+{ printf '%s\n' "\$PWD" "\$#"; printf '%s\n' "\$@"; } >"$work/started"
+exec "$program" "\$@"
+EOF
+chmod +x "$work/bin/tallyfold"
+export PATH="$work/bin:$PATH" E2E_BASE_NAME=$name FM_ELSEWHERE=$work/elsewhere
+
+for slash in 0 1; do
+  rm -f "$work/started"
+  FM_SLASH=$slash bash "$here/../e2e/e2e.sh" "$here/launch.py" typical
+  rc=$?
+  [ "$rc" -eq 0 ] || exit "$rc"
+  { read -r cwd && read -r argc && read -r last; } <"$work/started" ||
+    { echo "verb: FAILED: the program was not started through the PATH" >&2; exit 1; }
+  [ "${cwd##*/}" = "$name" ] || { echo "verb: FAILED: started in '$cwd'" >&2; exit 1; }
+  [ -z "$(ls -A "$work/elsewhere")" ] || { echo "verb: FAILED: made $(ls "$work/elsewhere")" >&2; exit 1; }
+  [ "$argc" = 1 ] && [ "$last" = "$cwd" ] ||
+    { echo "verb: FAILED: $argc arguments, the last '$last', started in '$cwd'" >&2; exit 1; }
+  echo "verb $FM_FORMAT $FM_CASE slash=$slash: passed"
+done
