@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
 # Runs the built program like a person would, on its own virtual display, and checks
 # what it leaves in a fresh base directory.
-#   e2e.sh PROGRAM SCENARIO
+#   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
 # geometry, trailingdot, devicename; on Linux also readonly, toolkitargs, dpi192, scale2,
-# dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi. A PROGRAM
-# ending in .exe runs under Wine, with a window manager (openbox) so that focus moves to a
-# box when it opens as on Windows.
+# dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi, picture. A
+# PROGRAM ending in .exe runs under Wine, with a window manager (openbox) so that focus
+# moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
 exe=$(realpath "${1:?program}")
 scenario=${2:?scenario}
+# DESKTOP, the third argument, is what surrounds the program:
+#   bare   an X server alone: no window manager, no platform theme (the default)
+#   gnome  an X server with GTK's platform theme, which Qt picks on GNOME and XFCE
+#   kde    an X server with Qt's KDE theme, which reads the desktop's kdeglobals
+#   sway   a Wayland compositor (sway, headless), keys from virtual keyboards (wtype)
+# with ":dark" the dark palette of that desktop (not bare: it has no theme). The
+# scenario "picture" saves the window as it opens to OUT.png, the fourth argument.
+desktop=${3:-bare}
+dark=no
+case "$desktop" in *:dark) desktop=${desktop%:dark} dark=yes ;; esac
+here=$(dirname "$(realpath "$0")")
+
+# What the program wrote, less the logs asked of the toolkit for the checks: the Wayland
+# protocol, the plugins loaded.
+program_output() { grep -v -e '^\[[ 0-9.]*\] ' -e '^qt\.core\.library: ' "$work/app.log"; }
 
 fail() {
     echo "e2e $scenario: FAILED: $*" >&2
     if [ -s "${work:-}/app.log" ]; then
         echo "--- program output:" >&2
-        cat "$work/app.log" >&2
+        program_output >&2
     fi
     exit 1
 }
@@ -46,12 +61,47 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
     QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI
 [ "$scenario" = scale2 ] && export QT_SCALE_FACTOR=2
+# Nothing of the developer's own desktop comes in: each desktop sets what its session
+# would, and the configuration is a fresh one.
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
+    KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID GTK_THEME \
+    QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_LOGGING_RULES SWAYSOCK
+mkdir "$work/config"
+export XDG_CONFIG_HOME="$work/config"
+case "$desktop" in
+bare)
+    [ "$dark" = no ] || fail "a bare X server has no dark palette"
+    ;;
+gnome)
+    # Qt takes the theme from the desktop's name; the plugin load it logs shows it did.
+    export XDG_CURRENT_DESKTOP=GNOME QT_LOGGING_RULES=qt.core.library.debug=true
+    [ "$dark" = no ] || export GTK_THEME=Adwaita:dark
+    ;;
+kde)
+    # Qt's own KDE theme wants the session's version, and reads its colours from here.
+    export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+    if [ "$dark" = no ]; then colours=breeze; else colours=breeze-dark; fi
+    cp "$here/kde/$colours.kdeglobals" "$XDG_CONFIG_HOME/kdeglobals" || fail "no kdeglobals"
+    ;;
+sway)
+    # sway has no theme to follow: dark as GTK's platform theme draws it, which is
+    # what many sway users set for Qt.
+    [ "$dark" = no ] || export QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+    ;;
+*)
+    fail "unknown desktop $desktop"
+    ;;
+esac
 
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+sway_pid=""
+keyboard_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$keyboard_pid" ] && kill "$keyboard_pid" 2>/dev/null && wait "$keyboard_pid" 2>/dev/null
+    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
@@ -60,6 +110,7 @@ trap cleanup EXIT
 
 windows=no
 case "$exe" in *.exe) windows=yes ;; esac
+[ "$windows" = no ] || [ "$desktop" = bare ] || fail "under Wine the desktop is bare"
 
 if [ "$scenario" = nodisplay ]; then
     [ "$windows" = no ] || fail "nodisplay is a Linux scenario"
@@ -73,14 +124,31 @@ if [ "$scenario" = nodisplay ]; then
     exit 0
 fi
 
-tools=(Xvfb xdotool xwininfo xrdb)
+skip() {
+    echo "e2e $scenario: skipped, $*"
+    exit 77
+}
+case "$desktop" in
+sway) tools=(sway swaymsg wtype python3) ;;
+*) tools=(Xvfb xdotool xwininfo xrdb) ;;
+esac
 [ "$windows" = yes ] && tools+=(wine openbox xprop)
+[ "$desktop" = kde ] && tools+=(import convert) # the kdeglobals colour is read off the window
+[ "$scenario" = picture ] && case "$desktop" in sway) tools+=(grim) ;; *) tools+=(import) ;; esac
 for tool in "${tools[@]}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "e2e $scenario: skipped, $tool is missing (scripts/bootstrap installs it)"
-        exit 77
-    fi
+    command -v "$tool" >/dev/null || skip "$tool is missing (scripts/bootstrap installs it)"
 done
+qt_plugin() { # KIND/NAME.so: true when Qt has that plugin
+    local dir
+    dir=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null) || dir=$(qtpaths --query QT_INSTALL_PLUGINS)
+    [ -e "$dir/$1" ]
+}
+if [ "$windows" = no ]; then
+    [ "$desktop" != sway ] || qt_plugin platforms/libqwayland-generic.so ||
+        skip "Qt's Wayland plugin is missing (scripts/bootstrap installs qt6-wayland)"
+    { [ "$desktop" != gnome ] && [ -z "${GTK_THEME:-}" ]; } || qt_plugin platformthemes/libqgtk3.so ||
+        skip "Qt's GTK platform theme is missing (scripts/bootstrap installs qt6-gtk-platformtheme)"
+fi
 
 # readonly: the base is a read-only bind mount, which binds root too, in a mount namespace
 # of the program's own (a user namespace as well when not root), so the host never sees it.
@@ -99,45 +167,182 @@ if [ "$scenario" = readonly ]; then
     before=$(stat -c '%n %s %Y %a' "$base/disc02"; sha256sum <"$base/disc02")
 fi
 
-# Xvfb picks a free display and writes its number once it takes connections. Room for
-# the window at twice its size where it opens, unless the scenario wants a small screen;
-# -noreset keeps the resources set below.
-case "$scenario" in
-smallscreen) screen_size=1024x768 ;;
-*) screen_size=1600x1200 ;;
-esac
-Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-# The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
-case "$scenario" in
-dpi192 | smallscreen) dpi=192 ;;
-dpi144) dpi=144 ;;
-*) dpi=96 ;;
-esac
-echo "Xft.dpi: $dpi" | xrdb -merge || fail "cannot set Xft.dpi"
+# A Wayland compositor with its own runtime directory and sockets, so that tests can run
+# side by side. sway will not run as root: as root, sway, the program and the tools that
+# talk to them run as nobody, who is given the runtime directory, a home and the base.
+start_sway() {
+    as_user=()
+    mkdir "$work/home"
+    export HOME="$work/home"
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || skip "setpriv is missing"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        chmod 711 "$work"
+        chown 65534:65534 "$work/runtime" "$work/home" "$base"
+        "${as_user[@]}" test -w "$base" || skip "uid 65534 cannot reach $work"
+        if ! "${as_user[@]}" test -x "$exe"; then
+            # A build tree inside root's home: the program, linked on its own, is copied,
+            # and so are the sanitizers' suppressions.
+            mkdir "$work/bin" && cp "$exe" "$work/bin/" || fail "cannot copy the program"
+            exe="$work/bin/$(basename "$exe")"
+            local supp
+            supp=$(sed -n 's/^\(.*:\)\{0,1\}suppressions=\([^:]*\).*/\2/p' <<<"${LSAN_OPTIONS:-}")
+            if [ -n "$supp" ] && ! "${as_user[@]}" test -r "$supp"; then
+                cp "$supp" "$work/lsan.supp" || fail "cannot copy $supp"
+                export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$supp/suppressions=$work/lsan.supp}
+            fi
+        fi
+    fi
+    printf '%s\n' 'output HEADLESS-1 resolution 1600x1200 position 0 0' \
+        'default_border none' 'default_floating_border none' 'xwayland disable' \
+        >"$work/sway.config"
+    unset DISPLAY WAYLAND_DISPLAY
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${as_user[@]}" sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    sway_pid=$!
+    sway_up() {
+        SWAYSOCK=$(find "$work/runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
+        WAYLAND_DISPLAY=$(find "$work/runtime" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' |
+            head -n1)
+        [ -n "$SWAYSOCK" ] && [ -n "$WAYLAND_DISPLAY" ] || return 1
+        export SWAYSOCK WAYLAND_DISPLAY
+        "${as_user[@]}" swaymsg -t get_version >/dev/null
+    }
+    within 10 sway_up || fail "sway did not start: $(tail -n3 "$work/sway.log")"
+    # A keyboard that stays. Without one the seat loses its keyboard each time a wtype
+    # ends, the program lets its own go, and the keys sent before it takes the next one
+    # are lost.
+    "${as_user[@]}" wtype -s 600000 &
+    keyboard_pid=$!
+    has_keyboard() { "${as_user[@]}" swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
+    within 10 has_keyboard || fail "the virtual keyboard did not come"
+    export QT_QPA_PLATFORM=wayland
+    # The program's protocol log says what it told the compositor.
+    prefix=("${as_user[@]}" env WAYLAND_DEBUG=1)
+}
 
-if [ "$windows" = yes ]; then
-    export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    # openbox reads no user configuration from the test's fresh home.
-    HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+# An X server: Xvfb, and under Wine a window manager.
+start_x() {
+    # Xvfb picks a free display and writes its number once it takes connections. Room for
+    # the window at twice its size where it opens, unless the scenario wants a small screen;
+    # -noreset keeps the resources set below.
+    case "$scenario" in
+    smallscreen) screen_size=1024x768 ;;
+    *) screen_size=1600x1200 ;;
+    esac
+    Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    # The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
+    case "$scenario" in
+    dpi192 | smallscreen) dpi=192 ;;
+    dpi144) dpi=144 ;;
+    *) dpi=96 ;;
+    esac
+    echo "Xft.dpi: $dpi" | xrdb -merge || fail "cannot set Xft.dpi"
+
+    if [ "$windows" = yes ]; then
+        export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+        # openbox reads no user configuration from the test's fresh home.
+        HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+    fi
+}
+
+if [ "$desktop" = sway ]; then
+    start_sway
+else
+    start_x
 fi
 
-window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
-windows_named() { xdotool search --onlyvisible --name "$1" | wc -l; }
+# The drivers: find a window by its title, give it the keyboard, press keys, type text,
+# take its picture. xdotool on X; swaymsg and a virtual keyboard per step on Wayland.
+if [ "$desktop" = sway ]; then
+    # TITLE [place]: the visible windows whose title matches, by id or by "X,Y WxH".
+    sway_windows() {
+        "${as_user[@]}" swaymsg -t get_tree | python3 -c '
+import json, re, sys
+def walk(node):
+    if node.get("pid") and node.get("visible") and re.search(sys.argv[1], node.get("name") or ""):
+        r = node["rect"]
+        place = "%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"])
+        print(place if sys.argv[2] == "place" else node["id"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1" "${2:-id}"
+    }
+    window_named() { sway_windows "$1" | head -n1 | grep .; }
+    windows_named() { sway_windows "$1" | wc -l; }
+    give_focus() { "${as_user[@]}" swaymsg -q "[con_id=$1] focus"; }
+else
+    window_named() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+    windows_named() { xdotool search --onlyvisible --name "$1" | wc -l; }
+    give_focus() {
+        if [ "$windows" = yes ]; then
+            xdotool windowactivate --sync "$1"
+        else
+            # No window manager here: give the window the keyboard directly.
+            xdotool windowfocus --sync "$1"
+        fi
+    }
+fi
 # True when exactly $2 visible windows have a title matching $1.
 count_named() { [ "$(windows_named "$1")" -eq "$2" ]; }
-give_focus() {
-    if [ "$windows" = yes ]; then
-        xdotool windowactivate --sync "$1"
+
+# The window as it is now, into OUT.png.
+take_picture() {
+    if [ "$desktop" = sway ]; then
+        "${as_user[@]}" grim -g "$(sway_windows '^Tallyfold v\.1\.0$' place | head -n1)" \
+            "$HOME/picture.png" && cp "$HOME/picture.png" "$1"
     else
-        # No window manager here: give the window the keyboard directly.
-        xdotool windowfocus --sync "$1"
+        import -window "$main" "$1"
     fi
+}
+
+# The desktop's theme is the one the program took, or the desktop is not the one named.
+theme_taken() {
+    case "$desktop" in
+    gnome)
+        grep -q 'platformthemes/libqgtk3\.so" loaded library' "$work/app.log" ||
+            fail "GTK's platform theme was not loaded"
+        ;;
+    kde)
+        # The window's background is the colour kdeglobals gives it.
+        local want got
+        want=$(awk -F= '/^\[/ { section = $0 } section == "[Colors:Window]" && $1 == "BackgroundNormal" { print $2 }' \
+            "$XDG_CONFIG_HOME/kdeglobals")
+        take_picture "$work/theme.png" || fail "cannot take a picture of the window"
+        got=$(convert "$work/theme.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' \
+            -crop 1x1+2+2 info:)
+        [ "$got" = "$want" ] || fail "the window's background is $got, not kdeglobals' $want"
+        ;;
+    esac
+}
+
+# What the program told the compositor about its windows, from its protocol log; X11
+# has its own scenarios (wmclass, transient) for these.
+toplevel_titled() { # TITLE: the protocol object of the last window given that title
+    grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$work/app.log" | tail -n1 | cut -d. -f1
+}
+names_its_entry() {
+    [ "$desktop" = sway ] || return 0
+    local window
+    window=$(toplevel_titled 'Tallyfold v\.1\.0')
+    [ -n "$window" ] || fail "no window in the protocol log"
+    grep -q "^\[[ 0-9.]*\]  -> $window\.set_app_id(\"org\.example\.Tallyfold\")" "$work/app.log" ||
+        fail "the window says $(grep -o "$window\.set_app_id([^)]*)" "$work/app.log" | tail -n1)"
+}
+box_belongs_to_window() { # TITLE of the box
+    [ "$desktop" = sway ] || return 0
+    local window box
+    window=$(toplevel_titled 'Tallyfold v\.1\.0')
+    box=$(toplevel_titled "$1")
+    [ -n "$window" ] && [ -n "$box" ] || fail "no window or box in the protocol log"
+    grep -q "^\[[ 0-9.]*\]  -> $box\.set_parent($window)" "$work/app.log" ||
+        fail "the box $box has no parent $window: $(grep -o "$box\.set_parent([^)]*)" "$work/app.log")"
 }
 
 # Starts the program with the given arguments and gives its window the keyboard.
@@ -157,6 +362,7 @@ start() {
     window_named '^Tallyfold v\.1\.0$' >/dev/null || fail "the window did not appear"
     main=$(window_named '^Tallyfold v\.1\.0$')
     give_focus "$main" || fail "cannot focus the window"
+    theme_taken
 }
 
 stop() {
@@ -177,7 +383,7 @@ picture() {
     local previous=""
     while :; do
         sleep 0.1
-        import -window "$main" "$work/shot.png" || fail "cannot take a picture of the window"
+        take_picture "$work/shot.png" || fail "cannot take a picture of the window"
         convert "$work/shot.png" -fill black -draw "$field" "$out"
         # Pixels, not files: the files carry the time they were written.
         [ -n "$previous" ] && [ "$(compare -metric AE "$out" "$previous" null: 2>&1)" = 0 ] &&
@@ -194,8 +400,36 @@ toolkitargs) ;; # starts twice, below
 *) start "$base" ;;
 esac
 
-keys() { xdotool key --delay 30 "$@"; }
-type_text() { xdotool type --delay 30 "$1"; }
+if [ "$desktop" = sway ]; then
+    # wtype numbers the keys of its keymap in the order they come, and the program reads
+    # keycodes 10 to 19 as the top row's digits, as a real keyboard has them: one key
+    # for each wtype keeps every key at the first keycode.
+    keys() {
+        local key mods
+        for key in "$@"; do
+            mods=()
+            while [ "${key#*+}" != "$key" ]; do
+                mods+=("${key%%+*}")
+                key=${key#*+}
+            done
+            local press=() release=() mod
+            for mod in "${mods[@]}"; do
+                press+=(-M "$mod")
+                release+=(-m "$mod")
+            done
+            "${as_user[@]}" wtype "${press[@]}" -k "$key" "${release[@]}" || fail "wtype failed"
+        done
+    }
+    type_text() {
+        local i
+        for ((i = 0; i < ${#1}; i++)); do
+            "${as_user[@]}" wtype "${1:i:1}" || fail "wtype failed"
+        done
+    }
+else
+    keys() { xdotool key --delay 30 "$@"; }
+    type_text() { xdotool type --delay 30 "$1"; }
+fi
 
 # Waits for the program to end and checks that it ended with 0.
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -229,15 +463,17 @@ typical)
     enter_typical_run
     ends_with_zero
     [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+    names_its_entry
     ;;
 existing)
     mkdir "$base/disc02"
     enter_typical_run
     within 10 window_named '^Error$' >/dev/null || fail "no error box"
-    [ "$(xdotool search --onlyvisible --name '^Error$' | wc -l)" -eq 1 ] || fail "more than one box"
+    [ "$(windows_named '^Error$')" -eq 1 ] || fail "more than one box"
     [ -d "$base/disc01" ] || fail "disc01 was not made before the box"
     [ ! -e "$base/disc03" ] || fail "disc03 was made while the box was up"
     box=$(window_named '^Error$')
+    box_belongs_to_window Error
     give_focus "$box" || fail "cannot focus the box"
     keys Return
     # A second box would keep the program from ending.
@@ -420,6 +656,7 @@ silentbus | silentatspi)
     bus_pid=$!
     trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
     within 10 test -S "$work/silent-bus" || fail "the silent bus did not start"
+    chmod 777 "$work/silent-bus" # for nobody too, who runs the program under sway as root
     if [ "$scenario" = silentbus ]; then
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus"
         which="the session bus"
@@ -427,12 +664,15 @@ silentbus | silentatspi)
         export AT_SPI_BUS_ADDRESS="unix:path=$work/silent-bus"
         which="the accessibility bus"
     fi
-    started=$SECONDS
+    started=$(date +%s%N)
     start "$base"
-    [ $((SECONDS - started)) -le 10 ] || fail "the window took $((SECONDS - started)) s"
-    [ "$(wc -l <"$work/app.log")" -eq 1 ] || fail "expected one line on stderr"
-    grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" \
-        "$work/app.log" || fail "not the line that says why"
+    took=$((($(date +%s%N) - started) / 1000000))
+    echo "e2e $scenario: the window came after $took ms"
+    [ "$took" -le 10000 ] || fail "the window took $took ms"
+    [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
+    program_output |
+        grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" ||
+        fail "not the line that says why"
     enter_typical_run
     ends_with_zero
     [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
@@ -493,6 +733,27 @@ wmclass)
     if command -v desktop-file-validate >/dev/null; then
         out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop entry: $out"
     fi
+    keys Escape
+    ends_with_zero
+    ;;
+picture)
+    # For the docs: the window as it opens, once drawn. The caret blinks: of the pictures
+    # over a blink, the one without it (the fewest colours in the name field), as
+    # docs/window.png has it.
+    out=${4:?picture needs OUT.png}
+    command -v convert >/dev/null || skip "imagemagick is missing (scripts/bootstrap installs it)"
+    picture 1 "$work/drawn.png"
+    fewest=""
+    for ((try = 0; try < 15; try++)); do
+        sleep 0.1
+        take_picture "$work/try.png" || fail "cannot take a picture of the window"
+        colours=$(convert "$work/try.png" -crop 120x25+20+35 -format %k info:)
+        if [ -z "$fewest" ] || [ "$colours" -lt "$fewest" ]; then
+            fewest=$colours
+            cp "$work/try.png" "$work/picture.png"
+        fi
+    done
+    cp "$work/picture.png" "$out" || fail "cannot write $out"
     keys Escape
     ends_with_zero
     ;;
