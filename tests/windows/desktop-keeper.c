@@ -4,8 +4,7 @@
  * taking the focus. */
 #include <windows.h>
 
-int main(void)
-{
+int main(void) {
     if (!CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL))
         return 1;
     Sleep(INFINITE);
