@@ -103,6 +103,8 @@ cleanup() {
     [ -n "$keyboard_pid" ] && kill "$keyboard_pid" 2>/dev/null && wait "$keyboard_pid" 2>/dev/null
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    # A Wine server started on this display keeps its desktop there until it goes.
+    [ -n "$xvfb_pid" ] && [ "$windows" = yes ] && [ -n "${WINEPREFIX:-}" ] && wineserver -w 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -221,20 +223,29 @@ start_sway() {
     prefix=("${as_user[@]}" env WAYLAND_DEBUG=1)
 }
 
-# An X server: Xvfb, and under Wine a window manager.
+# An X server: Xvfb, and under Wine a window manager; inside tests/windows/session.sh, the
+# session's display, window manager and server are the scenario's, since Wine's desktop is on
+# that display.
 start_x() {
-    # Xvfb picks a free display and writes its number once it takes connections. Room for
-    # the window at twice its size where it opens, unless the scenario wants a small screen;
-    # -noreset keeps the resources set below.
-    case "$scenario" in
-    smallscreen) screen_size=1024x768 ;;
-    *) screen_size=1600x1200 ;;
-    esac
-    Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    session=no
+    if [ "$windows" = yes ] && [ -n "${WINEPREFIX:-}" ] &&
+        [ "${TALLYFOLD_WINE_SESSION:-}" = "$(realpath -m "$WINEPREFIX")" ]; then
+        session=yes
+        export DISPLAY=$TALLYFOLD_WINE_SESSION_DISPLAY
+    else
+        # Xvfb picks a free display and writes its number once it takes connections. Room
+        # for the window at twice its size where it opens, unless the scenario wants a small
+        # screen; -noreset keeps the resources set below.
+        case "$scenario" in
+        smallscreen) screen_size=1024x768 ;;
+        *) screen_size=1600x1200 ;;
+        esac
+        Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
+            2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$work/display")"
+    fi
     # The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
     case "$scenario" in
     dpi192 | smallscreen) dpi=192 ;;
@@ -243,7 +254,7 @@ start_x() {
     esac
     echo "Xft.dpi: $dpi" | xrdb -merge || fail "cannot set Xft.dpi"
 
-    if [ "$windows" = yes ]; then
+    if [ "$windows" = yes ] && [ "$session" = no ]; then
         export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
         # openbox reads no user configuration from the test's fresh home.
         HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &

@@ -88,7 +88,8 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilde
 export HOME="$work/home"
 mkdir -p "$HOME"
 version=$(sed -n 's/^project(Tallyfold VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-out=$(env -u DISPLAY wine "$work/tallyfold.exe" --version 2>"$work/wine.log" | tr -d '\r' | head -n1)
+# Through wine-run.sh: a display of its own, kept until the prefix's server has gone.
+out=$(bash "$here/wine-run.sh" "$work/tallyfold.exe" --version 2>"$work/wine.log" | tr -d '\r' | head -n1)
 [ "$out" = "Tallyfold $version" ] || fail "the signed exe printed '$out': $(tail -n 5 "$work/wine.log")"
 step "the signed exe runs: $out"
 echo "windows.signing: passed"
