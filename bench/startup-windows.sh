@@ -33,11 +33,9 @@ trap cleanup EXIT
 mkdir "$work/base"
 unset WAYLAND_DISPLAY
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "startup-windows.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/display.sh"
+start_xvfb "$work" 1024x768 ||
+    { echo "startup-windows.sh: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 # A prefix of its own, and a server that stays up between the runs, as a desktop's would.
 wineboot -i >/dev/null 2>&1

@@ -43,16 +43,12 @@ export XDG_RUNTIME_DIR="$work/runtime"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# -noreset: without it the server resets whenever its last client leaves, that is between
-# any two runs, and a run that connects meanwhile fails.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-if ! [ -s "$work/display" ]; then
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/display.sh"
+# One display for every run (it does not reset between them).
+if ! start_xvfb "$work" 1024x768; then
     { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; } >>"$work/errors"
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # How long each window stays up after its first frame, so the peak covers it in use.
 hold_ms=300

@@ -16,11 +16,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -noreset keeps the resolution set below once its client has gone.
-Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime"
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/support/display.sh"
+xvfb_pid=""
+start_xvfb "$work" || { echo "screenshot.sh: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+pids+=("$xvfb_pid")
+export XDG_RUNTIME_DIR="$work/runtime"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 echo "Xft.dpi: $dpi" | xrdb -merge
 

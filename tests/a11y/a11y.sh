@@ -34,12 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "a11y $scenario: FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
+start_xvfb "$work" 800x600 ||
+    { echo "a11y $scenario: FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 # Inside a fresh session bus, which ends with the check and takes the accessibility bus
 # along.

@@ -37,19 +37,7 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed. The command runs anew on
-# each try: what it checks must be counted inside it (a function or sh -c), never in a
-# "$(...)" on this line, which is expanded once before the first try.
-within() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 20))
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
 # E2E_BASE_NAME: the base directory's name, for names a shell or a file manager may mangle.
@@ -240,11 +228,7 @@ start_x() {
         smallscreen) screen_size=1024x768 ;;
         *) screen_size=1600x1200 ;;
         esac
-        Xvfb -displayfd 3 -noreset -screen 0 "${screen_size}x24" -nolisten tcp 3>"$work/display" \
-            2>"$work/xvfb.log" &
-        xvfb_pid=$!
-        within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        export DISPLAY=":$(head -n1 "$work/display")"
+        start_xvfb "$work" "$screen_size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     fi
     # The desktop's resolution, as a desktop sets it: 96 unless the scenario says otherwise.
     case "$scenario" in

@@ -52,12 +52,9 @@ ln -s "$program" "$work/bin/tallyfold"
 export PATH="$work/bin:$PATH"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CURRENT_DESKTOP DESKTOP_SESSION
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "$fm: FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
+start_xvfb "$work" 1024x768 ||
+  { echo "$fm: FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 # A window manager, so that the windows get the keyboard as they open.
 openbox >"$work/wm.log" 2>&1 &
 wm_pid=$!

@@ -27,15 +27,7 @@ fail() {
 }
 step() { echo "windows.installer: $*"; }
 
-within() {
-    local tries=$(($1 * 20))
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
 
 for tool in wine wineserver winepath wixl msidump msiinfo x86_64-w64-mingw32-gcc \
     Xvfb openbox xdotool convert python3 iconv; do
@@ -117,12 +109,7 @@ product_next=$(sed -n 's/^ProductCode\t//p' "$work/dump-b/Property.idt" | tr -d 
 [ "$product" = "$product_next" ] || fail "two builds of one version are two products"
 
 # --- display, window manager, prefix ----------------------------------------------------
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_xvfb "$work" 1024x768 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 

@@ -30,23 +30,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-within() {
-    local tries=$(($1 * 20))
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.05
-    done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
 
 # Room for the end-to-end scenarios' window at twice its size; -noreset keeps the
 # resources they set.
-Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
-    2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || { echo "session: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || { echo "session: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 # The end-to-end scenarios need one for the focus to follow a box as on Windows; the
 # window tests become active at once under it (without one, Wine waits seconds for each).
 # openbox reads no user configuration from the session's fresh home.

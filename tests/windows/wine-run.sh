@@ -29,14 +29,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { echo "wine-run: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
+start_xvfb "$work" 1024x768 ||
+    { echo "wine-run: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 if [ ! -f "$WINEPREFIX/.tallyfold-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
