@@ -243,9 +243,9 @@ def load_nautilus_extension(path):
     gi.require_version("Nautilus", "4.0")
     from gi.repository import Nautilus
 
-    spec = importlib.util.spec_from_file_location("tallyfold_nautilus", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("tallyfold_nautilus", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     providers = [
         v for v in vars(module).values() if isinstance(v, type) and issubclass(v, Nautilus.MenuProvider)
     ]
