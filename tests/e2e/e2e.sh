@@ -426,10 +426,11 @@ else
     type_text() { xdotool type --delay 30 "$1"; }
 fi
 
-# Waits for the program to end and checks that it ended with 0.
+# Waits for the program to end and checks that it ended with 0. The bound is generous: the
+# sanitizers' leak check at exit, with whole stacks, takes seconds on two busy CPUs.
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 ends_with_zero() {
-    within 10 ended || fail "the program did not end"
+    within 60 ended || fail "the program did not end within 60 s"
     wait "$app_pid"
     local rc=$?
     app_pid=""
