@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/RadioGroup.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/support/PrintTo.h"
 
 #include <QApplication>
@@ -92,28 +93,8 @@ TEST(DesktopTheme, IsTheOneAskedFor) {
     }
 }
 
-class DesktopKeysTest : public ::testing::Test {
+class DesktopKeysTest : public apptest::MainWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        platform::SetApplicationTitle(app::ApplicationTitleText);
-        platform::SetArguments({QDir::toNativeSeparators(dir_.path()).toStdString()});
-        form_ = std::make_unique<app::TForm1>();
-        form_->show();
-        // No window manager: the window takes the keyboard itself.
-        form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    }
-
-    void TearDown() override {
-        form_.reset();
-        // The action's and Cancel's quit requests would end a later loop.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QApplication::exec();
-    }
-
-    app::TForm1& Form() { return *form_; }
-
     // Focuses the control and presses the key on it, as the keyboard would.
     void PressOn(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ASSERT_NE(control, nullptr);
@@ -121,9 +102,6 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), control);
         QTest::keyClick(control, key, modifiers);
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<app::TForm1> form_;
 };
 
 TEST_F(DesktopKeysTest, EnterFromEveryInputPressesMakeIt) {

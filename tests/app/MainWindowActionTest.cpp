@@ -29,12 +29,7 @@ void TypeDiscFromOneToUncommittedThree() {
 
 // The typical run's keys, up to the last input: digits raised with Up.
 void FillDisc1To3With2Digits() {
-    Type("disc");
-    Press(Qt::Key_Tab);
-    Press(Qt::Key_Tab);
-    Type("1");
-    Press(Qt::Key_Tab);
-    Type("3");
+    TypeDiscFromOneToUncommittedThree();
     Press(Qt::Key_Tab);
     Press(Qt::Key_Up);
 }

@@ -62,6 +62,8 @@ protected:
         platform::SetArguments({QDir::toNativeSeparators(dir_.path()).toStdString()});
         form_ = std::make_unique<app::TForm1>();
         form_->show();
+        // Without a window manager the window takes the keyboard itself.
+        form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
 
