@@ -8,7 +8,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/BusProbe.h"
 #include "platform/widgets/Form.h"
-#include "platform/widgets/Startup.h"
+#include "platform/widgets/Workarounds.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::SetApplicationTitle(app::ApplicationTitleText);
 
-    // Start-up work (platform/widgets/Startup.h, each with its measured gain): the fonts
+    // Start-up work (platform/widgets/Workarounds.h, each with its measured gain): the fonts
     // are read and listed on a thread while Qt connects to the display and the icon and
     // the group-box frame are made ready, none of which needs a font; while the
     // form applies its layout, the application's font is the form's.

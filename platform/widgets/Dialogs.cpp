@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Form.h"
 #include "platform/widgets/Text.h"
+#include "platform/widgets/Workarounds.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -23,6 +24,11 @@ namespace {
 class CentredBox : public QMessageBox {
 public:
     explicit CentredBox(QWidget* owner) : QMessageBox(owner) { CentreButtons(); }
+
+    void done(int result) override {
+        SettleFrames(this);
+        QMessageBox::done(result); // hides the box
+    }
 
 protected:
     void changeEvent(QEvent* e) override {

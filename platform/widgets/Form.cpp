@@ -6,6 +6,7 @@
 #include "platform/widgets/Font.h"
 #include "platform/widgets/Layout.h"
 #include "platform/widgets/Text.h"
+#include "platform/widgets/Workarounds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -188,7 +189,10 @@ void SetMainForm(TForm* form) {
 int Run() {
     if (TForm* form = MainForm())
         form->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The window goes with the program, still shown.
+    SettleFrames(MainForm());
+    return code;
 }
 
 } // namespace platform

@@ -1,18 +1,22 @@
-#include "platform/widgets/Startup.h"
+#include "platform/widgets/Workarounds.h"
 
 #include "platform/widgets/Layout.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QString>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -151,6 +155,46 @@ void PreloadGroupBoxFrame() {
     const QImage image = reader.read();
     if (!image.isNull())
         QPixmapCache::insert(key, QPixmap::fromImage(image));
+}
+
+namespace {
+
+// Takes the window's next update request, which the Wayland client delivers only once the
+// compositor has answered the window's last frame. Taken, it draws no frame of its own.
+class FrameAnswer : public QObject {
+public:
+    FrameAnswer(QWindow* window, QEventLoop& loop) : window_(window), loop_(loop) {
+        window_->installEventFilter(this);
+    }
+    ~FrameAnswer() override { window_->removeEventFilter(this); }
+    FrameAnswer(const FrameAnswer&) = delete;
+    FrameAnswer& operator=(const FrameAnswer&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_ || e->type() != QEvent::UpdateRequest)
+            return false;
+        loop_.quit();
+        return true;
+    }
+
+private:
+    QWindow* window_;
+    QEventLoop& loop_;
+};
+
+} // namespace
+
+void SettleFrames(QWidget* window) {
+    if (!QtInternalsChecked() || window == nullptr || !window->isVisible() ||
+        window->windowHandle() == nullptr ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    QEventLoop loop;
+    const FrameAnswer answer(window->windowHandle(), loop);
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    window->windowHandle()->requestUpdate();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace platform

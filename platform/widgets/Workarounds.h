@@ -1,8 +1,10 @@
 #pragma once
-// Work done at start so that the first window shows sooner or smaller. None of it changes
-// what the window looks like or does; each piece stays only while a paired measurement
-// shows its worth: bench/startup.sh, the program with the piece off against it with all on,
-// 122 rounds, the median ratio with its 95 % interval (docs/performance.md).
+// Where the program works around its toolkit, each piece with what it gains.
+// Start-up work, so that the first window shows sooner or smaller: none of it changes what
+// the window looks like or does; each piece stays only while a paired measurement shows its
+// worth: bench/startup.sh, the program with the piece off against it with all on, 122
+// rounds, the median ratio with its 95 % interval (docs/performance.md).
+// A fault of the toolkit's Wayland client: SettleFrames.
 // What leans on Qt's internals runs only on the Qt version it was checked against.
 
 #include <QFont>
@@ -75,5 +77,20 @@ private:
 // the image in the cache. Call it before the first group box is painted.
 // Without it peak memory is 0.9 % higher (1.007-1.011), the first frame 4.4 % later.
 void PreloadGroupBoxFrame();
+
+// Qt 6.4.2's Wayland client takes a window's frame callbacks on a thread of its own, which
+// frees each one as it comes without the lock that hiding or destroying the window takes
+// to free it too. When the compositor's answer comes just then, the callback is freed twice
+// and libwayland aborts the program ("wl_proxy_unref: Assertion `proxy->refcount > 0'
+// failed"): after the directories are made, or at an error box's OK with numbers still to
+// make. Fixed in qtwayland by change 445585 (codereview.qt-project.org), which frees it under
+// that lock. Call it just before a window goes: it waits until the compositor has answered
+// the last frame the window drew and lets the window draw none after, so that no answer is
+// outstanding when it goes. It waits at most 200 ms, for a compositor that draws no frames
+// for a hidden or covered window; user input waits with it. Does nothing on other platforms
+// and other Qt versions.
+// Without it, of 140 runs of the seven Wayland scenarios (ASan build, 14 at once), 3 aborted
+// so and 12 more had a window go with a frame unanswered; with it, none of 210 did either.
+void SettleFrames(QWidget* window);
 
 } // namespace platform

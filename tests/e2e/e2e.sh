@@ -426,6 +426,33 @@ else
     type_text() { xdotool type --delay 30 "$1"; }
 fi
 
+# On Wayland no window may go while the compositor has still to answer a frame it drew:
+# Qt 6.4.2's client then may free that answer twice and abort (platform/widgets/Workarounds.h).
+# The protocol log says which frames were asked for and answered, and when each window went.
+frames_answered() {
+    [ "$desktop" = sway ] || return 0
+    local outstanding
+    outstanding=$(python3 - "$work/app.log" <<'PY'
+import re, sys
+frame = re.compile(r"^\[[ 0-9.]*\]  -> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)")
+done = re.compile(r"^\[[ 0-9.]*\] wl_callback@(\d+)\.done\(")
+gone = re.compile(r"^\[[ 0-9.]*\]  -> wl_surface@(\d+)\.destroy\(\)")
+asked = {}
+for line in open(sys.argv[1], errors="replace"):
+    if m := frame.match(line):
+        asked[m[2]] = m[1]
+    elif m := done.match(line):
+        asked.pop(m[1], None)
+    elif m := gone.match(line):
+        for callback, surface in list(asked.items()):
+            if surface == m[1]:
+                print(f"wl_surface@{surface} went with wl_callback@{callback} unanswered")
+                del asked[callback]
+PY
+    ) || fail "cannot read the protocol log"
+    [ -z "$outstanding" ] || fail "$outstanding"
+}
+
 # Waits for the program to end and checks that it ended with 0. The bound is generous: the
 # sanitizers' leak check at exit, with whole stacks, takes seconds on two busy CPUs.
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -435,6 +462,7 @@ ends_with_zero() {
     local rc=$?
     app_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc"
+    frames_answered
 }
 
 # Name disc, no extension, start 1, end 3, digits raised to 2 with Up, then Enter.

@@ -1,6 +1,6 @@
 // The start-up work that a test can see: the form's font lent to the application while its
 // layout is applied, and the group-box frame read without an image plugin.
-#include "platform/widgets/Startup.h"
+#include "platform/widgets/Workarounds.h"
 #include "platform/widgets/Form.h"
 
 #include <QApplication>
