@@ -39,7 +39,11 @@ ScanCodeSet NativeScanCodeSet() {
 Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
                       ScanCodeSet scanCodes) {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
-    if (!keypad) {
+    // The digit row by position, as Windows names it whatever the layout prints on it; but
+    // a key that names a letter or a function (Enter, an arrow) keeps it: a virtual keyboard
+    // with its own keymap (an on-screen or remote one) puts any key at those codes.
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (!keypad && !letter && key < Qt::Key_Escape) {
         const int digit = DigitRowFromScanCode(scanCode, scanCodes);
         if (digit >= 0)
             return vk::Digit(digit);

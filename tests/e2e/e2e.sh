@@ -396,25 +396,25 @@ toolkitargs) ;; # starts twice, below
 esac
 
 if [ "$desktop" = sway ]; then
-    # wtype numbers the keys of its keymap in the order they come, and the program reads
-    # keycodes 10 to 19 as the top row's digits, as a real keyboard has them: one key
-    # for each wtype keeps every key at the first keycode.
+    # wtype numbers the keys of its keymap in the order they come, from the first code on:
+    # the keys of one call go in one wtype, so that a function key lands where a real
+    # keyboard has its digit row and must still be read as itself.
     keys() {
-        local key mods
+        local key args=()
         for key in "$@"; do
-            mods=()
+            local mods=() mod
             while [ "${key#*+}" != "$key" ]; do
                 mods+=("${key%%+*}")
                 key=${key#*+}
             done
-            local press=() release=() mod
-            for mod in "${mods[@]}"; do
-                press+=(-M "$mod")
-                release+=(-m "$mod")
-            done
-            "${as_user[@]}" wtype "${press[@]}" -k "$key" "${release[@]}" || fail "wtype failed"
+            for mod in "${mods[@]}"; do args+=(-M "$mod"); done
+            args+=(-k "$key")
+            for mod in "${mods[@]}"; do args+=(-m "$mod"); done
         done
+        "${as_user[@]}" wtype "${args[@]}" || fail "wtype failed"
     }
+    # Text one character to a wtype: a digit or a symbol at a digit-row code is read by
+    # its place, as on a real keyboard.
     type_text() {
         local i
         for ((i = 0; i < ${#1}; i++)); do

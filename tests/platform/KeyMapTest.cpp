@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Set1TenthKeyIsZero", Qt::Key_ParenRight, kShift, 0x0B, Set1, vk::Digit(0)},
         KeyCase{"Set1CodeTenMeansNine", Qt::Key_ParenLeft, kShift, 0x0A, Set1, vk::Digit(9)},
         KeyCase{"KeypadDigitIgnoresScanCode", Qt::Key_1, kPad, 10, Xkb, vk::Numpad(1)},
+        // A virtual keyboard's keymap (wtype's, say) numbers its keys from the first code.
+        KeyCase{"XkbVirtualUpAtADigitRowCode", Qt::Key_Up, kNoMods, 10, Xkb, vk::Up},
+        KeyCase{"XkbVirtualPageDownAtADigitRowCode", Qt::Key_PageDown, kNoMods, 19, Xkb, vk::Next},
+        KeyCase{"XkbVirtualLetterAtADigitRowCode", Qt::Key_U, kNoMods, 11, Xkb, vk::Letter('U')},
+        KeyCase{"Set1SoftwareHomeAtADigitRowCode", Qt::Key_Home, kNoMods, 0x05, Set1, vk::Home},
         KeyCase{"ScanCodeIgnoredWithoutSet", Qt::Key_Q, kNoMods, 10, None, vk::Letter('Q')}),
     [](const auto& info) { return std::string(info.param.name); });
 
