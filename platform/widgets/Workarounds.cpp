@@ -192,7 +192,7 @@ void SettleFrames(QWidget* window) {
         return;
     QEventLoop loop;
     const FrameAnswer answer(window->windowHandle(), loop);
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
     window->windowHandle()->requestUpdate();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

@@ -86,7 +86,7 @@ void PreloadGroupBoxFrame();
 // make. Fixed in qtwayland by change 445585 (codereview.qt-project.org), which frees it under
 // that lock. Call it just before a window goes: it waits until the compositor has answered
 // the last frame the window drew and lets the window draw none after, so that no answer is
-// outstanding when it goes. It waits at most 200 ms, for a compositor that draws no frames
+// outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
 // for a hidden or covered window; user input waits with it. Does nothing on other platforms
 // and other Qt versions.
 // Without it, of 140 runs of the seven Wayland scenarios (ASan build, 14 at once), 3 aborted
