@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -159,8 +160,9 @@ void PreloadGroupBoxFrame() {
 
 namespace {
 
-// Takes the window's next update request, which the Wayland client delivers only once the
-// compositor has answered the window's last frame. Taken, it draws no frame of its own.
+// Takes the window's next update request. The Wayland client delivers one once the
+// compositor has answered the window's last frame, or, once, from an answer to an earlier
+// frame that was still on its way.
 class FrameAnswer : public QObject {
 public:
     FrameAnswer(QWindow* window, QEventLoop& loop) : window_(window), loop_(loop) {
@@ -190,11 +192,18 @@ void SettleFrames(QWidget* window) {
         window->windowHandle() == nullptr ||
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
-    QEventLoop loop;
-    const FrameAnswer answer(window->windowHandle(), loop);
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
-    window->windowHandle()->requestUpdate();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Nothing more is drawn, so the last frame asked for stays the last.
+    window->setUpdatesEnabled(false);
+    QElapsedTimer waited;
+    waited.start();
+    // The first answer may be that earlier one; the second is the last frame's own.
+    for (int answers = 0; answers < 2 && waited.elapsed() < 500; ++answers) {
+        QEventLoop loop;
+        const FrameAnswer answer(window->windowHandle(), loop);
+        QTimer::singleShot(500 - static_cast<int>(waited.elapsed()), &loop, &QEventLoop::quit);
+        window->windowHandle()->requestUpdate();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 } // namespace platform

@@ -450,7 +450,11 @@ for line in open(sys.argv[1], errors="replace"):
                 del asked[callback]
 PY
     ) || fail "cannot read the protocol log"
-    [ -z "$outstanding" ] || fail "$outstanding"
+    if [ -n "$outstanding" ]; then
+        echo "--- the protocol log's end:" >&2
+        grep "^\[[ 0-9.]*\] " "$work/app.log" | tail -n 40 >&2
+        fail "$outstanding"
+    fi
 }
 
 # Waits for the program to end and checks that it ended with 0. The bound is generous: the
