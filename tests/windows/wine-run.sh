@@ -8,6 +8,8 @@
 # later needs that display, Qt's listing of its tests included. The Wine prefix
 # ($WINEPREFIX, else one under the temp dir) is made once.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
+wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
 : "${WINEPREFIX:=${TMPDIR:-/tmp}/tallyfold-wine-$(id -u)}"
 export WINEPREFIX
