@@ -9,6 +9,12 @@
 # moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
+case "${1:-}" in
+*.exe)
+    . "$(dirname "${BASH_SOURCE[0]}")/../windows/fixed-layout.sh"
+    wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
+    ;;
+esac
 
 exe=$(realpath "${1:?program}")
 scenario=${2:?scenario}

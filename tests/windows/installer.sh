@@ -9,6 +9,8 @@
 # older one, uninstalls, and compares the registry and the files with the state before.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
+wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

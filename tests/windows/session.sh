@@ -8,8 +8,11 @@
 # already up on this display, so none can leave the desktop without one, and none waits
 # for the last one's server or desktop to go.
 # wine-run.sh and e2e.sh use this display and server when TALLYFOLD_WINE_SESSION names
-# their prefix (TALLYFOLD_WINE_SESSION_DISPLAY is the display).
+# their prefix (TALLYFOLD_WINE_SESSION_DISPLAY is the display). Everything runs with the
+# address layout fixed-layout.sh explains.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
+wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
 for tool in Xvfb openbox xprop wine wineserver wineboot x86_64-w64-mingw32-gcc; do
     command -v "$tool" >/dev/null || { echo "session: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }

@@ -8,15 +8,67 @@
 # later needs that display, Qt's listing of its tests included. The Wine prefix
 # ($WINEPREFIX, else one under the temp dir) is made once.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
+wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
 : "${WINEPREFIX:=${TMPDIR:-/tmp}/tallyfold-wine-$(id -u)}"
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's own errors stay on unless WINEDEBUG says otherwise of them: they are all a run
+# that ends before the program's first line leaves behind. The err class alone is quiet
+# and cheap (the fixme class is neither).
+case $WINEDEBUG in
+*err[+-]*) ;;
+*) WINEDEBUG=$WINEDEBUG,err+all ;;
+esac
 # Wine would offer to install Mono and Gecko; the programs need neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# report_failure STATUS START PROGRAM [ARGS...]: one line on stderr for a run that failed:
+# its exit code or signal, how long it took, and the prefix's server socket if there is one
+# (server-DEV-INODE under /run/user/UID/wine, under the temp dir named in the prefix's
+# file "wineserver" as Debian's Wine does, or under /tmp/.wine-UID).
+report_failure() {
+    local status=$1 start=$2 how elapsed server dir socket="no server socket"
+    shift 2
+    # The shell shows a signal N as 128+N, as it would an exit code of that value.
+    if [ "$status" -gt 128 ] && kill -l "$status" >/dev/null 2>&1; then
+        how="status $status (signal SIG$(kill -l "$status"), or that exit code)"
+    else
+        how="exit code $status"
+    fi
+    elapsed=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+    server=$(stat -L -c '%d %i' "$WINEPREFIX" 2>/dev/null | awk '{ printf "server-%x-%x", $1, $2 }')
+    for dir in "/run/user/$(id -u)/wine" "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver" 2>/dev/null)" \
+        "/tmp/.wine-$(id -u)"; do
+        if [ -S "$dir/$server/socket" ]; then
+            socket="server socket $dir/$server/socket"
+            break
+        fi
+    done
+    echo "wine-run: wine $* ended with $how after $elapsed s (WINEDEBUG=$WINEDEBUG;" \
+        "$socket; load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
+}
+
+# run_wine [ARGS...]: wine ARGS, and report_failure when it fails.
+run_wine() {
+    local start=$EPOCHREALTIME status
+    wine "$@"
+    status=$?
+    [ "$status" -eq 0 ] || report_failure "$status" "$start" "$@"
+    return "$status"
+}
+
 if [ -n "${TALLYFOLD_WINE_SESSION:-}" ] && [ "$TALLYFOLD_WINE_SESSION" = "$(realpath -m "$WINEPREFIX")" ]; then
-    DISPLAY=$TALLYFOLD_WINE_SESSION_DISPLAY exec wine "$@"
+    DISPLAY=$TALLYFOLD_WINE_SESSION_DISPLAY run_wine "$@"
+    status=$?
+    # Not exec'd, for the report: a run that a signal ended ends by that signal here too,
+    # so ctest reads what it read of wine itself.
+    if [ "$status" -gt 128 ] && signal=$(kill -l "$status" 2>/dev/null); then
+        trap - "$signal"
+        kill -s "$signal" $$
+    fi
+    exit "$status"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-wine-run.XXXXXX") || exit 1
@@ -43,4 +95,4 @@ if [ ! -f "$WINEPREFIX/.tallyfold-ready" ]; then
     ) 9>"$WINEPREFIX.lock"
     [ -f "$WINEPREFIX/.tallyfold-ready" ] || { echo "wine-run: cannot set up $WINEPREFIX" >&2; exit 1; }
 fi
-wine "$@"
+run_wine "$@"
