@@ -9,6 +9,9 @@
 #   cmake --preset bench && cmake --build --preset bench --target map_probe
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Wine's start, as the tests have it (tests/windows/fixed-layout.sh says why).
+. "$root/tests/windows/fixed-layout.sh"
+wine_fixed_layout "$0" "$@"
 reps="${1:-41}"
 
 program="$root/build/windows/tallyfold.exe"

@@ -11,12 +11,17 @@
 # holds for every Wine program started from the script, the ones they start included.
 
 # wine_fixed_layout SCRIPT [ARGS...]: runs SCRIPT anew with address randomisation off, unless
-# it is off already or the system refuses it (then it returns, and the script goes on).
+# it is off already or the system refuses it (then it says so, returns, and the script goes
+# on).
 wine_fixed_layout() {
     local personality
     read -r personality </proc/self/personality 2>/dev/null || return 0
     # ADDR_NO_RANDOMIZE
     (((0x$personality & 0x0040000) != 0)) && return 0
-    setarch "$(uname -m)" -R true 2>/dev/null || return 0
+    if ! setarch "$(uname -m)" -R true 2>/dev/null; then
+        echo "fixed-layout: setarch -R is refused here; about one Wine start in 5,000 may" \
+            "fail at once with exit code 1" >&2
+        return 0
+    fi
     exec setarch "$(uname -m)" -R bash "$@"
 }
