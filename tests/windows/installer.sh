@@ -43,7 +43,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-msi-test.XXXXXX") || exit 1
 verb_pid="" wm_pid="" xvfb_pid=""
 cleanup() {
     [ -n "$verb_pid" ] && kill "$verb_pid" 2>/dev/null
-    [ -d "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    # Only the server of this test's own prefix: the one it inherited may be a session's.
+    [ "${WINEPREFIX:-}" = "$work/prefix" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
