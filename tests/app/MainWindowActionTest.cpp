@@ -7,8 +7,6 @@
 
 namespace {
 
-using apptest::Describe;
-using apptest::Focused;
 using apptest::kStillRunning;
 using apptest::LoopExitCode;
 using apptest::MainWindowTest;

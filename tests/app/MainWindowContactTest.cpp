@@ -1,7 +1,6 @@
 // The main window's contact label: one click hands the shell exactly the mail link.
 
 #include "tests/app/MainWindowFixture.h"
-#include "tests/support/ModalBoxes.h"
 #include "tests/support/PrintTo.h"
 
 #include <QDesktopServices>
@@ -9,14 +8,9 @@
 
 namespace {
 
-using apptest::Describe;
-using apptest::Focused;
 using apptest::kStillRunning;
 using apptest::LoopExitCode;
 using apptest::MainWindowTest;
-using apptest::Press;
-using apptest::Type;
-using testsupport::ModalBoxes;
 using testsupport::PrintTo;
 
 class UrlRecorder : public QObject {

@@ -4,7 +4,6 @@
 #include "app/MainIcon.h"
 #include "platform/widgets/RadioGroup.h"
 #include "tests/app/MainWindowFixture.h"
-#include "tests/support/ModalBoxes.h"
 #include "tests/support/PrintTo.h"
 
 #include <QFontInfo>
@@ -19,14 +18,7 @@
 
 namespace {
 
-using apptest::Describe;
-using apptest::Focused;
-using apptest::kStillRunning;
-using apptest::LoopExitCode;
 using apptest::MainWindowTest;
-using apptest::Press;
-using apptest::Type;
-using testsupport::ModalBoxes;
 using testsupport::PrintTo;
 
 struct Placed {
