@@ -83,11 +83,11 @@ void PreloadGroupBoxFrame();
 // to free it too. When the compositor's answer comes just then, the callback is freed twice
 // and libwayland aborts the program ("wl_proxy_unref: Assertion `proxy->refcount > 0'
 // failed"): after the directories are made, or at an error box's OK with numbers still to
-// make. Fixed in qtwayland by change 445585 (codereview.qt-project.org), which frees it under
-// that lock. Call it just before a window goes: the window draws nothing after it, and it
-// waits until the compositor has answered the last frame the window drew, so that no
-// answer is outstanding when it goes. It waits at most 500 ms, for a compositor that draws
-// no frames for a hidden or covered window; user input waits with it. Does nothing on other
+// make. Reported with this abort and mended in qtwayland by change 445585
+// (codereview.qt-project.org), after 6.4.2. Call it just before a window goes: the window draws
+// nothing after it, and it waits until the compositor has answered the last frame the window drew,
+// so that no answer is outstanding when it goes. It waits at most 500 ms, for a compositor that
+// draws no frames for a hidden or covered window; user input waits with it. Does nothing on other
 // platforms and other Qt versions.
 // Without it, of 140 runs of the Wayland scenarios (ASan build, 14 at once), 3 aborted so
 // and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
