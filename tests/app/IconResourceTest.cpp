@@ -4,6 +4,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "tests/support/LittleEndian.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 
 namespace {
 
+using testsupport::LittleEndian;
+
 std::string Resource(HMODULE module, const char* name, const char* type) {
     HRSRC found = FindResourceA(module, name, type);
     if (found == nullptr) {
@@ -21,13 +25,6 @@ std::string Resource(HMODULE module, const char* name, const char* type) {
     }
     const void* data = LockResource(LoadResource(module, found));
     return {static_cast<const char*>(data), SizeofResource(module, found)};
-}
-
-std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + i));
-    return value;
 }
 
 } // namespace
@@ -43,7 +40,7 @@ TEST(Icon, ProgramCarriesTheCommittedWindowsIcon) {
     const std::string group = Resource(exe, "MAINICON", MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
     ASSERT_GE(group.size(), 6u);
     ASSERT_EQ(group.compare(0, 6, ico, 0, 6), 0) << "the group's header";
-    const std::uint32_t count = Le(ico, 4, 2);
+    const std::uint32_t count = LittleEndian(ico, 4, 2);
     EXPECT_EQ(count, 2u);
     ASSERT_EQ(group.size(), 6 + 14 * count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -51,9 +48,11 @@ TEST(Icon, ProgramCarriesTheCommittedWindowsIcon) {
         // resource's number.
         const std::size_t fileEntry = 6 + 16 * i, groupEntry = 6 + 14 * i;
         EXPECT_EQ(group.compare(groupEntry, 12, ico, fileEntry, 12), 0) << "entry " << i;
-        const std::string image = Resource(exe, MAKEINTRESOURCEA(Le(group, groupEntry + 12, 2)),
-                                           MAKEINTRESOURCEA(3)); // RT_ICON
-        EXPECT_EQ(image, ico.substr(Le(ico, fileEntry + 12, 4), Le(ico, fileEntry + 8, 4)))
+        const std::string image =
+            Resource(exe, MAKEINTRESOURCEA(LittleEndian(group, groupEntry + 12, 2)),
+                     MAKEINTRESOURCEA(3)); // RT_ICON
+        EXPECT_EQ(image, ico.substr(LittleEndian(ico, fileEntry + 12, 4),
+                                    LittleEndian(ico, fileEntry + 8, 4)))
             << "image " << i;
     }
     FreeLibrary(exe);

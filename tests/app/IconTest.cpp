@@ -2,6 +2,8 @@
 // built-in icon's images: decoded by Qt's readers they hold the very pixels Qt reads from
 // the XPM arrays the program shows.
 
+#include "tests/support/LittleEndian.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +17,8 @@
 #include "app/MAINICON-32.xpm"
 
 namespace {
+
+using testsupport::LittleEndian;
 
 const QString kIcons = QStringLiteral(TALLYFOLD_SOURCE_DIR "/data/icons/");
 
@@ -35,13 +39,6 @@ void ExpectSamePixels(const QImage& committed, const char* const* xpm, int size)
                 ASSERT_EQ(a, b) << x << "," << y;
         }
     EXPECT_GT(transparent, 0); // the corners are see-through, not filled in
-}
-
-std::uint32_t Le(const QByteArray& bytes, qsizetype at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + i));
-    return value;
 }
 
 } // namespace
@@ -70,19 +67,20 @@ TEST(Icon, WindowsIconImagesAre32BitWithTheirMask) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray ico = file.readAll();
     ASSERT_GE(ico.size(), 6 + 2 * 16);
-    ASSERT_EQ(Le(ico, 2, 2), 1u); // an icon, not a cursor
-    ASSERT_EQ(Le(ico, 4, 2), 2u);
+    ASSERT_EQ(LittleEndian(ico, 2, 2), 1u); // an icon, not a cursor
+    ASSERT_EQ(LittleEndian(ico, 4, 2), 2u);
     const char* const* xpms[] = {MAINICON_32, MAINICON_16};
     for (int i = 0; i < 2; ++i) {
         const qsizetype entry = 6 + 16 * i;
         const QImage builtIn = QImage(xpms[i]).convertToFormat(QImage::Format_ARGB32);
         const int size = builtIn.width();
-        EXPECT_EQ(Le(ico, entry, 1), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Le(ico, entry + 6, 2), 32u) << "bits per pixel, entry " << i;
-        const std::uint32_t length = Le(ico, entry + 8, 4), dib = Le(ico, entry + 12, 4);
+        EXPECT_EQ(LittleEndian(ico, entry, 1), static_cast<std::uint32_t>(size));
+        EXPECT_EQ(LittleEndian(ico, entry + 6, 2), 32u) << "bits per pixel, entry " << i;
+        const std::uint32_t length = LittleEndian(ico, entry + 8, 4),
+                            dib = LittleEndian(ico, entry + 12, 4);
         ASSERT_LE(qsizetype{dib} + length, ico.size());
-        ASSERT_EQ(Le(ico, dib, 4), 40u); // BITMAPINFOHEADER
-        EXPECT_EQ(Le(ico, dib + 14, 2), 32u) << "bits per pixel, image " << i;
+        ASSERT_EQ(LittleEndian(ico, dib, 4), 40u); // BITMAPINFOHEADER
+        EXPECT_EQ(LittleEndian(ico, dib + 14, 2), 32u) << "bits per pixel, image " << i;
         const qsizetype mask = dib + 40 + 4 * size * size;
         const int stride = (size + 31) / 32 * 4;
         ASSERT_EQ(mask + stride * size, qsizetype{dib} + length);
