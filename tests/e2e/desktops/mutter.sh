@@ -5,7 +5,7 @@
 . "$here/desktops/wayland.sh"
 desktop_tools+=(mutter dbus-daemon)
 mutter_pid=""
-bus_pid=""
+mutter_bus_pid=""
 session_pid=""
 desktop_environment() {
     need_wayland_plugin
@@ -35,7 +35,7 @@ desktop_start() {
     sed "s|@DIR@|$work|" "$here/session-bus.conf" >"$work/session-bus.conf"
     dbus-daemon --config-file="$work/session-bus.conf" --nofork --print-address=3 \
         3>"$work/bus.address" 2>"$work/bus.log" &
-    bus_pid=$!
+    mutter_bus_pid=$!
     within 60 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
     mutter_bus=$(head -n1 "$work/bus.address")
     # mutter's settings are its defaults: no key repeat, so that a key held by a slow
@@ -66,8 +66,8 @@ desktop_start() {
 desktop_stop() {
     [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null && wait "$session_pid" 2>/dev/null; }
     [ -z "$mutter_pid" ] || { kill "$mutter_pid" 2>/dev/null && wait "$mutter_pid" 2>/dev/null; }
-    [ -z "$bus_pid" ] || { kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null; }
-    session_pid="" mutter_pid="" bus_pid=""
+    [ -z "$mutter_bus_pid" ] || { kill "$mutter_bus_pid" 2>/dev/null && wait "$mutter_bus_pid" 2>/dev/null; }
+    session_pid="" mutter_pid="" mutter_bus_pid=""
 }
 mutter_say() { # COMMAND...: one line to mutter-session.py, which answers "ok" once done
     local reply

@@ -21,7 +21,7 @@ become_nobody() {
     command -v setpriv >/dev/null || skip "setpriv is missing (util-linux)"
     run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     chmod 711 "$work"
-    chown 65534:65534 "$work/runtime" "$HOME" "$base"
+    chown 65534:65534 "$work/runtime" "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$base"
     "${run_as[@]}" test -w "$base" || skip "uid 65534 cannot reach $work"
     if ! "${run_as[@]}" test -x "$exe"; then
         # A build tree inside root's home: the program, linked on its own, is copied,

@@ -7,13 +7,13 @@ silent_which="the session bus"
 run_scenario() {
     command -v python3 >/dev/null || skip "python3 is missing (scripts/bootstrap installs it)"
     python3 "$here/silent-bus.py" "$work/silent-bus" &
-    bus_pid=$!
-    trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
+    silent_pid=$!
+    trap 'kill "$silent_pid" 2>/dev/null; wait "$silent_pid" 2>/dev/null; cleanup' EXIT
     within 60 test -S "$work/silent-bus" || fail "the silent bus did not start"
     chmod 777 "$work/silent-bus" # for nobody too, who runs the program under sway as root
     export "$silent_variable=unix:path=$work/silent-bus"
     start "$base"
-    kill -0 "$bus_pid" 2>/dev/null || fail "the silent bus went before the window came"
+    kill -0 "$silent_pid" 2>/dev/null || fail "the silent bus went before the window came"
     [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
     program_output |
         grep -qx "tallyfold: $silent_which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" ||
