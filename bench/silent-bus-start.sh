@@ -73,7 +73,8 @@ for i in $(seq "$reps"); do
     for k in 0 1 2; do measure "$i" ${ways[(i + k) % 3]}; done
 done
 
-# Each round's values and its ratios silent/none, as "figure value" lines.
+# Each round's values, its ratios silent/none and what the silence added, as "figure value"
+# lines.
 awk '
     { for (f = 3; f <= NF; ++f) { split($f, kv, "="); v[$1, $2, kv[1]] = kv[2] } rounds[$1] = 1 }
     END {
@@ -84,7 +85,7 @@ awk '
             print figs[k] "/none", n
             for (b = 1; b <= 2; ++b) {
                 s = v[r, buses[b], figs[k]]
-                print figs[k] "/" buses[b], s; print figs[k] "/" buses[b] "/ratio", s / n
+                print figs[k] "/" buses[b], s; print figs[k] "/" buses[b] "/ratio", s / n; print figs[k] "/" buses[b] "/extra", s - n
             }
         }
     }' "$work/samples" >"$work/values"
@@ -95,7 +96,7 @@ stats() { # min median max of one figure (lower middle for an even count)
 }
 
 echo "rounds: $reps, order turning; machine: $(nproc) CPUs, $(uname -srm)"
-printf "%-44s %9s %9s %9s   %s\n" "silent bus / no bus" min median max "medians: silent, none"
+printf "%-44s %9s %9s %9s   %s\n" "silent bus / no bus" min median max "medians: silent, none; the extra"
 for fig in map_ms paint_ms; do
     case $fig in
         map_ms) label="window mapped" ;;
@@ -105,7 +106,8 @@ for fig in map_ms paint_ms; do
     for bus in session accessibility; do
         read -r lo med hi < <(stats "$fig/$bus/ratio")
         read -r _ smed _ < <(stats "$fig/$bus")
-        printf "%-44s %9.3f %9.3f %9.3f   %s ms, %s ms\n" "$label, silent $bus bus" "$lo" "$med" "$hi" \
-            "$smed" "$nmed"
+        read -r _ emed _ < <(stats "$fig/$bus/extra")
+        printf "%-44s %9.3f %9.3f %9.3f   %s ms, %s ms; %s ms\n" "$label, silent $bus bus" "$lo" "$med" "$hi" \
+            "$smed" "$nmed" "$emed"
     done
 done
