@@ -42,7 +42,9 @@ window_size() {
     xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 window_place() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x "," y }'
+    local X Y
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^[XY]=[0-9-]+$')"
+    echo "$X,$Y"
 }
 take_picture() { import -window "$1" "$2"; }
 picture_tools=(import convert compare)
