@@ -105,6 +105,8 @@ cleanup() {
     if [ "${E2E_KEEP:-}" = 1 ]; then echo "e2e $scenario: kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# A signal ends the test through the same clean-up, so no desktop outlives it.
+trap 'exit 1' INT TERM HUP PIPE
 
 desktop_environment
 if [ "$display" = yes ]; then
