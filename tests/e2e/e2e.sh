@@ -5,10 +5,11 @@
 # SCENARIO: one of scenarios/*.sh, which uses only the verbs every desktop defines;
 # CMakeLists.txt holds the matrix and says where a scenario cannot apply. DESKTOP, one of
 # desktops/*.sh: bare (an X server alone, the default), gnome and kde (an X server with
-# their platform themes), sway and mutter (Wayland compositors); with ":dark" the dark
+# their platform themes), sway, mutter and kwin (Wayland compositors); with ":dark" the dark
 # palette of that desktop. A PROGRAM ending in .exe runs under Wine (desktops/wine.sh). The
 # scenario "picture" saves the window as it opens to OUT.png.
 # Exit 0: passed, 1: failed, 77: a tool is missing or the machine refuses (skipped).
+# E2E_KEEP=1 keeps the work directory with its logs.
 set -uo pipefail
 case "${1:-}" in
 *.exe)
