@@ -83,10 +83,12 @@ no_picture=""
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
 # E2E_BASE_NAME: the base directory's name, for names a shell or a file manager may mangle.
 base="$work/${E2E_BASE_NAME:-base}"
-mkdir "$base" "$work/runtime" "$work/home" "$work/config" "$work/cache" "$work/data" &&
-    chmod 700 "$work/runtime"
+mkdir "$base" "$work/runtime" "$work/home" "$work/config" "$work/cache" "$work/data" \
+    "$work/config-dirs" && chmod 700 "$work/runtime"
+# No configuration of the machine's (/etc/xdg) either; its data only as Debian installs it.
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-    XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+    XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_CONFIG_DIRS="$work/config-dirs" \
+    XDG_DATA_DIRS=/usr/share
 # The test's display has no session bus; keep the program off the developer's one.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \

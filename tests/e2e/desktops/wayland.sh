@@ -71,5 +71,10 @@ protocol_tail() {
 wayland_evidence() {
     echo "--- the program's windows, from its protocol log:"
     wlog summary
-    protocol_tail 150
+    echo "--- the keyboard's last events:"
+    grep -E '^\[[ 0-9.]*\] (wl_keyboard@|( -> )?xdg_activation)' "$work/app.log" | tail -n 40
+    # A window that waits redraws its caret twice a second: those lines would fill the rest.
+    echo "--- the protocol log's end, less the redraws:"
+    grep "^\[[ 0-9.]*\] " "$work/app.log" |
+        grep -vE '\.(frame|attach|damage|damage_buffer|commit|release|done|delete_id)\(' | tail -n 100
 }
