@@ -66,7 +66,7 @@ program_ended() {
 }
 protocol_tail() {
     echo "--- the protocol log's end:"
-    grep "^\[[ 0-9.]*\] " "$work/app.log" | tail -n "${1:-40}"
+    grep "^\[[ 0-9.]*\] " "$work/app.log" | tail -n 40
 }
 wayland_evidence() {
     echo "--- the program's windows, from its protocol log:"
