@@ -8,13 +8,17 @@ desktop_environment() {
     [ "$dark" = no ] || colours=breeze-dark
     cp "$here/kde/$colours.kdeglobals" "$XDG_CONFIG_HOME/kdeglobals" || fail "no kdeglobals"
 }
-# The window's background is the colour kdeglobals gives it.
+# The window's background is the colour kdeglobals gives it, once the window is drawn (a
+# picture taken before its first frame is black).
 theme_taken() {
-    local want got
     want=$(awk -F= '/^\[/ { section = $0 } section == "[Colors:Window]" && $1 == "BackgroundNormal" { print $2 }' \
         "$XDG_CONFIG_HOME/kdeglobals")
-    take_picture "$main" "$work/theme.png" || fail "cannot take a picture of the window"
+    got=""
+    within 60 kde_colour_shown || fail "the window's background is ${got:-unknown}, not kdeglobals' $want"
+}
+kde_colour_shown() {
+    take_picture "$main" "$work/theme.png" || return 1
     got=$(convert "$work/theme.png" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' \
         -crop 1x1+2+2 info:)
-    [ "$got" = "$want" ] || fail "the window's background is $got, not kdeglobals' $want"
+    [ "$got" = "$want" ]
 }
