@@ -23,6 +23,10 @@ EOF
 chmod +x "$work/bin/tallyfold"
 export PATH="$work/bin:$PATH" E2E_BASE_NAME=$name FM_ELSEWHERE=$work/elsewhere
 
+# What reads the entry: Debian's Python with GLib's bindings (and Nautilus's).
+[ -x /usr/bin/python3 ] || { echo "verb: skipped, /usr/bin/python3 is missing (install python3)"; exit 77; }
+/usr/bin/python3 "$here/launch.py" --check || exit $?
+
 for slash in 0 1; do
   rm -f "$work/started"
   FM_SLASH=$slash bash "$here/../e2e/e2e.sh" "$here/launch.py" typical
