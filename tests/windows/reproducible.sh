@@ -2,11 +2,12 @@
 # Two clean builds of the same sources give the same Windows download, byte for byte: the
 # exe, the zip and the installer, unsigned and signed with one key.
 #   reproducible.sh
-# Copies the checkout's tracked files into two fresh trees at paths of different lengths
-# and runs scripts/package-windows in each, with SOURCE_DATE_EPOCH at the last commit's
-# time, once unsigned and once with a throw-away certificate. Both reuse the Qt of
-# scripts/build-qt-windows (scripts/test-windows builds it first); only the program, the zip
-# and the installer are built.
+# Clones the checkout's last commit into two fresh trees at paths of different lengths and
+# runs scripts/package-windows in each as a release engineer would: unsigned, and signed
+# with a throw-away certificate and SOURCE_DATE_EPOCH at the commit's time (without it a
+# signature carries the moment of signing). Both reuse the Qt of scripts/build-qt-windows
+# (scripts/test-windows builds it first); only the program, the zip and the installer are
+# built. Uncommitted changes are not in the clones.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,13 +16,14 @@ fail() {
     echo "windows.reproducible: FAILED: $*" >&2
     exit 1
 }
-for tool in git tar openssl osslsigncode cmp; do
+for tool in git openssl osslsigncode cmp; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+commit=$(git -C "$root" rev-parse HEAD)
+epoch=$(git -C "$root" log -1 --format=%ct)
 version=$("$root/scripts/project-version")
 
 openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj "/CN=Tallyfold test signing" \
@@ -30,12 +32,12 @@ openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj "/CN=Tallyfold test sign
 
 start=$(date +%s)
 for tree in "$work/a" "$work/build-tree-b/with/a/longer/path"; do
-    mkdir -p "$tree"
-    git -C "$root" ls-files -z | tar -C "$root" --null -T - -cf - | tar -C "$tree" -xf -
+    git clone -q --no-checkout "$root" "$tree" && git -C "$tree" checkout -q --detach "$commit" ||
+        fail "cannot clone $root into $tree"
     out=$work/out-$(basename "$tree")
     mkdir -p "$out/unsigned" "$out/signed"
     (cd "$tree" && env -u TALLYFOLD_SIGN_CERT -u TALLYFOLD_SIGN_KEY -u TALLYFOLD_SIGN_TIMESTAMP \
-        SOURCE_DATE_EPOCH="$epoch" scripts/package-windows) >"$out/unsigned.log" 2>&1 ||
+        -u SOURCE_DATE_EPOCH scripts/package-windows) >"$out/unsigned.log" 2>&1 ||
         fail "package-windows in $tree: $(tail -n 20 "$out/unsigned.log")"
     cp "$tree/build/windows/tallyfold.exe" "$tree"/dist/*.zip "$tree"/dist/*.msi "$out/unsigned/"
     (cd "$tree" && env -u TALLYFOLD_SIGN_TIMESTAMP TALLYFOLD_SIGN_CERT="$work/cert.pem" \
@@ -43,7 +45,7 @@ for tree in "$work/a" "$work/build-tree-b/with/a/longer/path"; do
         >"$out/signed.log" 2>&1 || fail "signed package-windows in $tree: $(tail -n 20 "$out/signed.log")"
     cp "$tree"/dist/*.zip "$tree"/dist/*.msi "$out/signed/"
 done
-echo "windows.reproducible: two trees built in $(($(date +%s) - start)) s"
+echo "windows.reproducible: two trees of ${commit:0:12} built in $(($(date +%s) - start)) s"
 
 a=$work/out-a b=$work/out-path
 for f in unsigned/tallyfold.exe {unsigned,signed}/tallyfold-"$version"-windows-x64.{zip,msi}; do
