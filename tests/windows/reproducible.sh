@@ -23,6 +23,10 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 commit=$(git -C "$root" rev-parse HEAD)
+# The clones reuse this checkout's Qt only if what it was built from is the commit's.
+git -C "$root" diff --quiet HEAD -- scripts/build-qt-windows cmake/mingw-w64-x86_64.cmake \
+    packaging/windows/qt ||
+    fail "uncommitted changes to what Qt is built from: the clones would build a Qt of their own"
 epoch=$(git -C "$root" log -1 --format=%ct)
 version=$("$root/scripts/project-version")
 
