@@ -3,8 +3,8 @@
 # what it leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
-# geometry, trailingdot, devicename; on Linux also readonly, toolkitargs, dpi192, scale2,
-# dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi, picture. A
+# geometry, trailingdot, devicename; on Linux also digitrow, readonly, toolkitargs, dpi192,
+# scale2, dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi, picture. A
 # PROGRAM ending in .exe runs under Wine, with a window manager (openbox) so that focus
 # moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
@@ -556,6 +556,20 @@ converror)
     keys Escape
     ends_with_zero
     [ -z "$(listing)" ] || fail "created: $(listing)"
+    ;;
+digitrow)
+    # Keys that bear no digit are no digit keys, also where a virtual keyboard's own keymap
+    # puts them at the codes of a keyboard's digit row (wtype: '-' and '.' at 10, one call's
+    # keys numbered from 9 on). In End, from its committed 0: '-' typed and Up steps, no box;
+    # '.' typed and rubbed out, and Up steps as well.
+    type_text n
+    keys Tab Tab Tab
+    keys BackSpace minus Up
+    keys End
+    keys Left period BackSpace Up
+    keys Return
+    ends_with_zero
+    [ "$(listing)" = "n0 n1 " ] || fail "created: $(listing)"
     ;;
 tabcycle)
     # Eight stops each way lead back to the name, whose text a new entry replaces.
