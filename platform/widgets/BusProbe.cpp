@@ -41,12 +41,16 @@ SilentBusGuard::SilentBusGuard(std::chrono::milliseconds timeout) {
     session_ = environment.session.value_or(std::string());
     hadAccessibility_ = environment.accessibility.has_value();
     accessibility_ = environment.accessibility.value_or(std::string());
+    noBridge_ = Environment("NO_AT_BRIDGE");
     // An address no bus library connects to, so they give up at once. The bridge takes
     // AT_SPI_BUS_ADDRESS before it asks the session bus.
     if (cut.session)
         qputenv("DBUS_SESSION_BUS_ADDRESS", DisabledBusAddress);
-    if (cut.accessibility)
+    if (cut.accessibility) {
         qputenv("AT_SPI_BUS_ADDRESS", DisabledBusAddress);
+        // GTK's bridge (under the gtk3 theme) would say on stderr that it cannot connect.
+        qputenv("NO_AT_BRIDGE", "1");
+    }
 }
 
 void SilentBusGuard::Release() {
@@ -64,6 +68,10 @@ void SilentBusGuard::Release() {
         qputenv("AT_SPI_BUS_ADDRESS", QByteArray::fromStdString(accessibility_));
     else
         qunsetenv("AT_SPI_BUS_ADDRESS");
+    if (noBridge_)
+        qputenv("NO_AT_BRIDGE", QByteArray::fromStdString(*noBridge_));
+    else
+        qunsetenv("NO_AT_BRIDGE");
 }
 
 #else

@@ -6,6 +6,7 @@
 // starts without those that stay silent.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -32,6 +33,7 @@ private:
     bool hadAccessibility_ = false;
     std::string session_;
     std::string accessibility_;
+    std::optional<std::string> noBridge_;
 };
 
 } // namespace platform

@@ -8,9 +8,10 @@
 #
 # session: a fake-buses.py kind; tcpclosed,silent: a TCP port where nothing listens, then a
 #   silent unix socket; absent: nothing at its address; working: dbus-daemon.
-# accessibility: -: AT_SPI_BUS_ADDRESS unset, and no bus to find; silent, working: the bus
-#   AT_SPI_BUS_ADDRESS names; found: unset, found through the session bus; found,stopped:
-#   that bus's daemon stopped (SIGSTOP).
+# accessibility: -: AT_SPI_BUS_ADDRESS unset, and no bus to find; silent: AT_SPI_BUS_ADDRESS
+#   names a silent bus; working: it names the AT-SPI bus of another, working session bus;
+#   found: unset, AT-SPI's bus found through the session bus; found,stopped: that bus's
+#   daemon stopped (SIGSTOP).
 # says: the bus the line on stderr names, or -.
 bus_table='
 row                   session           accessibility  says
@@ -38,12 +39,15 @@ trap 'bus_cleanup; cleanup' EXIT
 
 [ -n "${as_user+set}" ] || as_user=() # under sway as root the buses are nobody's, as the program
 fake_buses="$here/fake-buses.py"
+# Debian's python, which nobody can run, whatever python3 comes first on PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3) || python=""
 
 # NAME KIND: a fake bus; its address in bus_address. Not in a "$(...)": the bus would
 # keep it open.
 fake_bus() {
     local where="$XDG_RUNTIME_DIR/$1"
-    "${as_user[@]}" python3 "$fake_buses" "$2" "$where" &
+    "${as_user[@]}" "$python" "$fake_buses" "$2" "$where" &
     bus_pids+=($!)
     within 10 test -e "$where" || fail "the fake bus $1 ($2) did not start"
     case "$2" in
@@ -78,22 +82,33 @@ program_on_bus() {
     return 1
 }
 
+# SESSION: AT-SPI's bus, as a desktop has it: the launcher started by the session bus at
+# SESSION; its address in bus_address and its daemon's process in bus_daemon.
+atspi_bus() {
+    bus_address=$(on_bus "$1" --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+        tr -d ' ') && [ -n "$bus_address" ] || fail "no accessibility bus from the launcher"
+    local launcher
+    launcher=$(pid_on_bus "$1" org.a11y.Bus) && bus_daemon=$(pid_on_bus "$bus_address" org.freedesktop.DBus) &&
+        [ -n "$launcher" ] && [ -n "$bus_daemon" ] || fail "no launcher or accessibility bus daemon"
+    bus_pids+=("$bus_daemon" "$launcher")
+}
+
 bus_row() {
     local row=$1 session accessibility says
     read -r _ session accessibility says < <(awk -v row="$row" '$1 == row' <<<"$bus_table")
     [ -n "${session:-}" ] || fail "no row $row in the table"
-    command -v python3 >/dev/null || skip "python3 is missing (scripts/bootstrap installs it)"
+    [ -n "$python" ] || skip "python3 is missing (scripts/bootstrap installs it)"
     if [ "$session" = working ] || [ "$accessibility" = working ]; then
         command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/bootstrap installs dbus)"
         command -v dbus-send >/dev/null || skip "dbus-send is missing (scripts/bootstrap installs dbus)"
     fi
-    case "$accessibility" in found*)
+    case "$accessibility" in found* | working)
         [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
             skip "AT-SPI's bus launcher is missing (scripts/bootstrap installs at-spi2-core)"
         ;;
     esac
 
-    local session_address accessibility_address="" bus_address
+    local session_address accessibility_address="" bus_address bus_daemon
     case "$session" in
     absent) session_address="unix:path=$work/no-session-bus" ;;
     working) working_bus session-bus && session_address=$bus_address ;;
@@ -106,34 +121,27 @@ bus_row() {
     export DBUS_SESSION_BUS_ADDRESS="$session_address"
     unset AT_SPI_BUS_ADDRESS
     case "$accessibility" in
-    silent | working)
-        if [ "$accessibility" = silent ]; then
-            fake_bus accessibility-bus silent
-        else
-            working_bus accessibility-bus
-        fi
+    silent)
+        fake_bus accessibility-bus silent && accessibility_address=$bus_address
+        export AT_SPI_BUS_ADDRESS="$accessibility_address"
+        ;;
+    working)
+        working_bus other-session-bus && atspi_bus "$bus_address"
         accessibility_address=$bus_address
         export AT_SPI_BUS_ADDRESS="$accessibility_address"
         ;;
     found*)
-        # As a desktop has it: the launcher runs and a screen reader has switched it on.
-        accessibility_address=$(on_bus "$session_address" --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress | tr -d ' ') || fail "no accessibility bus from the launcher"
-        on_bus "$session_address" --dest=org.a11y.Bus /org/a11y/bus \
-            org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
-            string:ScreenReaderEnabled variant:boolean:true >/dev/null || fail "cannot switch it on"
-        local launcher daemon
-        launcher=$(pid_on_bus "$session_address" org.a11y.Bus) &&
-            daemon=$(pid_on_bus "$accessibility_address" org.freedesktop.DBus) &&
-            [ -n "$launcher" ] && [ -n "$daemon" ] || fail "no launcher or accessibility bus daemon"
-        bus_pids+=("$daemon" "$launcher")
+        atspi_bus "$session_address" && accessibility_address=$bus_address
         if [ "$accessibility" = found,stopped ]; then
-            kill -STOP "$daemon" || fail "cannot stop the accessibility bus"
-            bus_stopped+=("$daemon")
+            kill -STOP "$bus_daemon" || fail "cannot stop the accessibility bus"
+            bus_stopped+=("$bus_daemon")
         fi
         ;;
     esac
 
+    # The bridge connects to every bus it finds, as with a screen reader on (Qt 6.4 on X11
+    # does anyway, from the launcher's property on the root window; on Wayland not).
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     local started took
     started=$(date +%s%N)
     start "$base"

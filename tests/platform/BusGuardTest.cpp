@@ -61,13 +61,19 @@ TEST(SilentBusGuard, CutsTheSilentBusAloneForAsLongAsItLives) {
         SCOPED_TRACE(row.what);
         Set("DBUS_SESSION_BUS_ADDRESS", row.session);
         Set("AT_SPI_BUS_ADDRESS", row.accessibility);
+        qunsetenv("NO_AT_BRIDGE");
         {
             platform::SilentBusGuard guard(2s);
             EXPECT_EQ(guard.Engaged(),
                       row.sessionCut != row.session || row.accessibilityCut != row.accessibility);
             EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), row.sessionCut);
             EXPECT_EQ(Variable("AT_SPI_BUS_ADDRESS"), row.accessibilityCut);
+            // GTK's bridge kept from trying the cut bus too.
+            EXPECT_EQ(Variable("NO_AT_BRIDGE"), row.accessibilityCut != row.accessibility
+                                                    ? std::optional<std::string>("1")
+                                                    : std::nullopt);
         }
+        EXPECT_EQ(Variable("NO_AT_BRIDGE"), std::nullopt);
         EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), row.session);
         EXPECT_EQ(Variable("AT_SPI_BUS_ADDRESS"), row.accessibility);
     }
