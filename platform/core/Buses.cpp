@@ -19,8 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bus library's own time limit for a reply, which also covers the authentication
-// before it; not the connect, which it makes blocking.
+// The bus library's own time limit for a reply. It does not count while the connection is
+// still being made (a blocking connect) or authenticated: there a thread stays blocked past
+// it, and is left behind.
 int MillisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, 1 << 30));
@@ -173,13 +174,13 @@ BusReport Probe(std::string sessionAddress, const std::string& accessibility,
             if (!ask)
                 return;
             const auto accessibilityDeadline = askedFrom + timeout;
-            auto [found, accessibilityAddress] =
-                AskAccessibilityAddress(session.get(), accessibilityDeadline);
+            auto asked = AskAccessibilityAddress(session.get(), accessibilityDeadline);
+            BusAnswer found = asked.first;
             session.reset();
             if (found == BusAnswer::Answers) {
-                Report(*findings, [&] { findings->accessibilityAddress = accessibilityAddress; });
+                Report(*findings, [&] { findings->accessibilityAddress = asked.second; });
                 Connection accessibility;
-                found = OpenAndRegister(accessibilityAddress, accessibilityDeadline, accessibility);
+                found = OpenAndRegister(asked.second, accessibilityDeadline, accessibility);
             }
             Report(*findings, [&] { findings->accessibility = found; });
         }).detach();
