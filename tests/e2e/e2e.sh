@@ -4,7 +4,7 @@
 #   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
 # SCENARIO: typical, existing, escape, enterdigits, extension, converror, tabcycle,
 # geometry, trailingdot, devicename; on Linux also digitrow, readonly, toolkitargs, dpi192,
-# scale2, dpi144, nodisplay, wmclass, transient, smallscreen, silentbus, silentatspi, picture. A
+# scale2, dpi144, nodisplay, wmclass, transient, smallscreen, picture, bus-ROW (buses.sh). A
 # PROGRAM ending in .exe runs under Wine, with a window manager (openbox) so that focus
 # moves to a box when it opens as on Windows.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
@@ -397,7 +397,7 @@ picture() {
 }
 
 case "$scenario" in
-toolkitargs) ;; # starts twice, below
+toolkitargs | bus-*) ;; # starts twice, or once its buses are there, below
 *) start "$base" ;;
 esac
 
@@ -695,35 +695,9 @@ dpi192 | scale2 | dpi144)
     echo "halved 2x picture against the 1x one: RMSE $rmse"
     awk -v e="$rmse" 'BEGIN { exit !(e < 0.05) }' || fail "the 2x window is not the 1x one scaled (RMSE $rmse)"
     ;;
-silentbus | silentatspi)
-    # A bus that takes the connection and never answers: the window comes up all the same,
-    # without the screen-reader bridge, one line says why, and the program works.
-    command -v python3 >/dev/null || { echo "e2e $scenario: skipped, python3 is missing"; exit 77; }
-    stop
-    python3 "$(dirname "$0")/silent-bus.py" "$work/silent-bus" &
-    bus_pid=$!
-    trap 'kill "$bus_pid" 2>/dev/null; wait "$bus_pid" 2>/dev/null; cleanup' EXIT
-    within 10 test -S "$work/silent-bus" || fail "the silent bus did not start"
-    chmod 777 "$work/silent-bus" # for nobody too, who runs the program under sway as root
-    if [ "$scenario" = silentbus ]; then
-        export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus"
-        which="the session bus"
-    else
-        export AT_SPI_BUS_ADDRESS="unix:path=$work/silent-bus"
-        which="the accessibility bus"
-    fi
-    started=$(date +%s%N)
-    start "$base"
-    took=$((($(date +%s%N) - started) / 1000000))
-    echo "e2e $scenario: the window came after $took ms"
-    [ "$took" -le 10000 ] || fail "the window took $took ms"
-    [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
-    program_output |
-        grep -qx "tallyfold: $which (unix:path=$work/silent-bus) does not answer; starting without the screen-reader bridge" ||
-        fail "not the line that says why"
-    enter_typical_run
-    ends_with_zero
-    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+bus-*)
+    . "$here/buses.sh"
+    bus_row "${scenario#bus-}"
     ;;
 smallscreen)
     # 200 % on 1024x768: at its stored place the window would run off the bottom, so it
