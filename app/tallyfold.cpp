@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 #endif
 
     // A bus that takes the connection and never answers would hold the start for ever;
-    // after a second without an answer the toolkit starts without its buses.
+    // each bus has a second of its own, and the toolkit starts without one that stays silent.
     platform::SilentBusGuard buses(std::chrono::seconds(1));
 #ifndef _WIN32
     busesCut = buses.Engaged();

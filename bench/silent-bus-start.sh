@@ -49,7 +49,7 @@ if ! start_xvfb "$work" 1024x768; then
     { echo "silent-bus-start.sh: Xvfb did not start:"; cat "$work/xvfb.log"; } >>"$work/errors"
     exit 1
 fi
-python3 "$root/tests/e2e/silent-bus.py" "$work/silent-bus" &
+python3 "$root/tests/e2e/fake-buses.py" silent "$work/silent-bus" &
 bus_pid=$!
 within 10 test -S "$work/silent-bus" || { echo "silent-bus-start.sh: the silent bus did not start" >&2; exit 1; }
 
