@@ -5,7 +5,7 @@
 # three ways on one Xvfb display, in an order that turns round by round, and gives one ratio
 # silent/none per figure; the run prints min / median / max of those ratios with the
 # absolute medians beside them. What the probe's time limit costs a start is the figure;
-# the end-to-end scenarios silentbus and silentatspi only check that the window comes.
+# the end-to-end rows bus-ROW (tests/e2e/scenarios/bus.sh) only check that the window comes.
 #   bench/silent-bus-start.sh [ROUNDS]     (default 31; BUILD=build/bench)
 # The figures scatter less on fixed CPUs: taskset -c 0,1 bench/silent-bus-start.sh
 # Needs the bench build: cmake --preset bench && cmake --build --preset bench

@@ -2,8 +2,9 @@
 # Runs the built program like a person would, on a desktop of its own, and checks what it
 # leaves in a fresh base directory.
 #   e2e.sh PROGRAM SCENARIO [DESKTOP [OUT.png]]
-# SCENARIO: one of scenarios/*.sh, which uses only the verbs every desktop defines;
-# CMakeLists.txt holds the matrix and says where a scenario cannot apply. DESKTOP, one of
+# SCENARIO: one of scenarios/*.sh, which uses only the verbs every desktop defines, or
+# NAME-ROW for a row of the table of rows in scenarios/NAME.sh; CMakeLists.txt holds the
+# matrix and says where a scenario cannot apply. DESKTOP, one of
 # desktops/*.sh: bare (an X server alone, the default), gnome and kde (an X server with
 # their platform themes), sway, mutter and kwin (Wayland compositors); with ":dark" the dark
 # palette of that desktop. A PROGRAM ending in .exe runs under Wine (desktops/wine.sh). The
@@ -62,7 +63,11 @@ need_qt_plugin() { # KIND/NAME.so PACKAGE
 }
 
 [ -f "$here/desktops/$desktop.sh" ] || fail "unknown desktop $desktop"
-[ -f "$here/scenarios/$scenario.sh" ] || fail "unknown scenario"
+scenario_file=$scenario row=""
+if [ ! -f "$here/scenarios/$scenario.sh" ] && [ "${scenario#*-}" != "$scenario" ]; then
+    scenario_file=${scenario%%-*} row=${scenario#*-}
+fi
+[ -f "$here/scenarios/$scenario_file.sh" ] || fail "unknown scenario"
 # What a scenario may ask of the desktop before it starts, and may define.
 screen=1600x1200 # the screen's (on Wayland, the output's) size in device pixels
 scale=1          # the desktop's scale: Xft.dpi 96 times it, or the output's scale
@@ -77,8 +82,18 @@ xvfb_pid=""
 run_as=()
 picture_tools=()
 no_picture=""
+scenario_stop() { :; } # at the end: what the scenario started itself
+rows=""                # a scenario that is a table: a header line, then one line per row
 . "$here/desktops/$desktop.sh"
-. "$here/scenarios/$scenario.sh"
+. "$here/scenarios/$scenario_file.sh"
+# The row's line: its name, then its fields.
+row_line=""
+if [ -n "$row" ]; then
+    row_line=$(awk -v row="$row" 'NR > 2 && $1 == row' <<<"$rows")
+    [ -n "$row_line" ] || fail "no row $row in the table of $scenario_file"
+elif [ -n "$rows" ]; then
+    fail "a table: name one of its rows as $scenario-ROW"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-e2e.XXXXXX") || exit 1
 # E2E_BASE_NAME: the base directory's name, for names a shell or a file manager may mangle.
@@ -103,6 +118,7 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    scenario_stop
     [ "$display" = no ] || desktop_stop
     # E2E_KEEP=1: the logs stay, for a look at a failure.
     if [ "${E2E_KEEP:-}" = 1 ]; then echo "e2e $scenario: kept $work" >&2; else rm -rf "$work"; fi

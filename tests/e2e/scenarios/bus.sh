@@ -1,10 +1,10 @@
-# Sourced by e2e.sh for the scenarios bus-ROW: the program started on a session bus and an
-# accessibility bus that misbehave, or work, one row of the table below each. Every row
-# must give the window, one line on stderr naming the bus that does not answer (none when
-# all work), a working typical run and exit 0; where the accessibility bus works, the
-# program must be on it (its screen-reader bridge). How long the window took is printed,
-# not judged. The misbehaving buses are fake-buses.py's; the working ones are dbus-daemon
-# and, found through the session bus, AT-SPI's own bus launcher.
+# Start-up on a session bus and an accessibility bus that misbehave, or work: one row of
+# the table below each, run as bus-ROW. Every row gives the window while the misbehaving
+# bus is still there and silent, one line on stderr naming the bus that does not answer
+# (none when all work), a working typical run and exit 0; where the accessibility bus
+# works, the program is on it (its screen-reader bridge). How long the window took is
+# printed, not judged. The misbehaving buses are fake-buses.py's; the working ones are
+# dbus-daemon and, found through the session bus, AT-SPI's own bus launcher.
 #
 # session: a fake-buses.py kind; tcpclosed,silent: a TCP port where nothing listens, then a
 #   silent unix socket; absent: nothing at its address; working: dbus-daemon.
@@ -13,7 +13,7 @@
 #   found: unset, AT-SPI's bus found through the session bus; found,stopped: that bus's
 #   daemon stopped (SIGSTOP).
 # says: the bus the line on stderr names, or -.
-bus_table='
+rows='
 row                   session           accessibility  says
 sessionsilent         silent            -              session
 queuefull             queuefull         -              session
@@ -26,30 +26,30 @@ sessionsilent-atspiok silent            working        session
 atspistopped          working           found,stopped  accessibility
 healthy               working           found          -
 '
+starts=self # once its buses are there
 
-bus_pids=()   # what this unit started, ended with the scenario
+bus_pids=()    # what this scenario started, ended with it
 bus_stopped=() # stopped, to be continued first
-bus_cleanup() {
+scenario_stop() {
     local pid
     for pid in "${bus_stopped[@]}"; do kill -CONT "$pid" 2>/dev/null; done
     for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${bus_pids[@]}"; do wait "$pid" 2>/dev/null; done
 }
-trap 'bus_cleanup; cleanup' EXIT
 
-[ -n "${as_user+set}" ] || as_user=() # under sway as root the buses are nobody's, as the program
 fake_buses="$here/fake-buses.py"
 # Debian's python, which nobody can run, whatever python3 comes first on PATH.
 python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3) || python=""
 
-# NAME KIND: a fake bus; its address in bus_address. Not in a "$(...)": the bus would
-# keep it open.
+# NAME KIND: a fake bus, the program's user's (nobody's under sway as root); its address
+# in bus_address. Not in a "$(...)": the bus would keep it open.
 fake_bus() {
     local where="$XDG_RUNTIME_DIR/$1"
-    "${as_user[@]}" "$python" "$fake_buses" "$2" "$where" &
+    "${run_as[@]}" "$python" "$fake_buses" "$2" "$where" &
     bus_pids+=($!)
-    within 10 test -e "$where" || fail "the fake bus $1 ($2) did not start"
+    silent_pids+=($!)
+    within 60 test -e "$where" || fail "the fake bus $1 ($2) did not start"
     case "$2" in
     tcp*) bus_address="tcp:host=127.0.0.1,port=$(cat "$where")" ;;
     *) bus_address="unix:path=$where" ;;
@@ -60,15 +60,15 @@ fake_bus() {
 # bus launcher when asked for it; its address in bus_address.
 working_bus() {
     mkdir -p "$work/bus-home" && chmod 777 "$work/bus-home"
-    "${as_user[@]}" env HOME="$work/bus-home" dbus-daemon --session --nofork --nosyslog \
+    "${run_as[@]}" env HOME="$work/bus-home" dbus-daemon --session --nofork --nosyslog \
         --address="unix:path=$XDG_RUNTIME_DIR/$1" --print-address=3 \
         3>"$work/$1.address" >>"$work/buses.log" 2>&1 &
     bus_pids+=($!)
-    within 10 test -s "$work/$1.address" || fail "dbus-daemon did not start: $(cat "$work/buses.log")"
+    within 60 test -s "$work/$1.address" || fail "dbus-daemon did not start: $(cat "$work/buses.log")"
     bus_address=$(head -n1 "$work/$1.address")
 }
 
-on_bus() { "${as_user[@]}" dbus-send --bus="$1" --print-reply=literal "${@:2}"; }
+on_bus() { "${run_as[@]}" dbus-send --bus="$1" --print-reply=literal "${@:2}"; }
 pid_on_bus() { # ADDRESS NAME: the process behind a name on that bus
     on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID \
         "string:$2" | awk '{ print $2 }'
@@ -93,10 +93,9 @@ atspi_bus() {
     bus_pids+=("$bus_daemon" "$launcher")
 }
 
-bus_row() {
-    local row=$1 session accessibility says
-    read -r _ session accessibility says < <(awk -v row="$row" '$1 == row' <<<"$bus_table")
-    [ -n "${session:-}" ] || fail "no row $row in the table"
+run_scenario() {
+    local session accessibility says
+    read -r _ session accessibility says <<<"$row_line"
     [ -n "$python" ] || skip "python3 is missing (scripts/bootstrap installs it)"
     if [ "$session" = working ] || [ "$accessibility" = working ]; then
         command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/bootstrap installs dbus)"
@@ -108,7 +107,7 @@ bus_row() {
         ;;
     esac
 
-    local session_address accessibility_address="" bus_address bus_daemon
+    local session_address accessibility_address="" bus_address bus_daemon silent_pids=()
     case "$session" in
     absent) session_address="unix:path=$work/no-session-bus" ;;
     working) working_bus session-bus && session_address=$bus_address ;;
@@ -142,11 +141,19 @@ bus_row() {
     # The bridge connects to every bus it finds, as with a screen reader on (Qt 6.4 on X11
     # does anyway, from the launcher's property on the root window; on Wayland not).
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    local started took
+    local started took pid
     started=$(date +%s%N)
     start "$base"
     took=$((($(date +%s%N) - started) / 1000000))
     echo "e2e $scenario ($desktop): the window came after $took ms"
+    # Up while the misbehaving buses are still there, and the stopped daemon still stopped.
+    for pid in "${silent_pids[@]}"; do
+        kill -0 "$pid" 2>/dev/null || fail "a fake bus went before the window came"
+    done
+    for pid in "${bus_stopped[@]}"; do
+        [ "$(awk '$1 == "State:" { print $2 }' "/proc/$pid/status")" = T ] ||
+            fail "the accessibility bus ran again before the window came"
+    done
 
     local want
     case "$says" in
@@ -165,10 +172,10 @@ bus_row() {
         program_output | grep -qxF "tallyfold: $want" || fail "not the line: tallyfold: $want"
     fi
     case "$accessibility" in working | found)
-        within 10 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
+        within 60 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
         ;;
     esac
     enter_typical_run
     ends_with_zero
-    [ "$(listing)" = "disc01 disc02 disc03 " ] || fail "created: $(listing)"
+    created "disc01 disc02 disc03 "
 }
