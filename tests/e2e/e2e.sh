@@ -72,6 +72,10 @@ fi
 screen=1600x1200 # the screen's (on Wayland, the output's) size in device pixels
 scale=1          # the desktop's scale: Xft.dpi 96 times it, or the output's scale
 display=yes      # no: the program runs without any display
+# yes: the keyboard's keymap has '-' and '.' at codes of the digit row (10 to 19) and no
+# digit on those keys, where the desktop can put them (symbols_on_digit_row_here).
+symbols_on_digit_row=no
+symbols_on_digit_row_here=no
 setup_scenario() { :; }
 launch_prefix=()
 theme_taken() { :; }     # after each start: the desktop's theme is the one the program took
@@ -86,6 +90,8 @@ scenario_stop() { :; } # at the end: what the scenario started itself
 rows=""                # a scenario that is a table: a header line, then one line per row
 . "$here/desktops/$desktop.sh"
 . "$here/scenarios/$scenario_file.sh"
+[ "$symbols_on_digit_row" = no ] || [ "$symbols_on_digit_row_here" = yes ] ||
+    fail "$desktop cannot put symbols at the digit row's codes (the matrix's list says why)"
 # The row's line: its name, then its fields.
 row_line=""
 if [ -n "$row" ]; then

@@ -6,7 +6,8 @@ Waits for the socket, binds the fake input and says "ready". Then reads commands
 line, and answers each with "ok" once KWin has taken it (a round trip), or with what went
 wrong:
   keys NAME...   keys by their X keysym names, with modifiers as in shift+Tab
-  text TEXT      the characters of TEXT, on a US keyboard"""
+  text TEXT      the characters of TEXT, on a US keyboard
+With "digitrow", the keys are those of xkb/symbols/digitrow, KWin's layout then."""
 import os
 import socket
 import struct
@@ -20,6 +21,8 @@ CODES = {"Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57, "sh
 for row, first in (("1234567890", 2), ("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44)):
     for i, c in enumerate(row):
         CODES[c] = first + i
+if sys.argv[1:] == ["digitrow"]:
+    CODES.update({"minus": 2, "period": 3, "1": 12, "2": 52})
 SHIFTED = {"_": "minus", ">": "period", "!": "1", "@": "2", "#": "3", "$": "4", "%": "5",
            "^": "6", "&": "7", "*": "8", "(": "9", ")": "0"}
 CHARACTERS = {"-": "minus", ".": "period", " ": "space"}

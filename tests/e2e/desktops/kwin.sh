@@ -8,6 +8,8 @@ desktop_tools+=(kwin_wayland dbus-daemon)
 kwin_pid=""
 kwin_bus_pid=""
 keys_pid=""
+# Its layout is then xkb/symbols/digitrow, whose codes kwin-keys.py sends.
+symbols_on_digit_row_here=yes
 # Without a picture of the window its colours go unchecked here; the kde desktop checks them.
 desktop_environment() {
     need_wayland_plugin
@@ -33,7 +35,15 @@ desktop_start() {
         --scale "$scale" >"$work/kwin.log" 2>&1 &
     kwin_pid=$!
     export WAYLAND_DISPLAY=wayland-0
-    coproc kwin_keys { exec python3 "$here/kwin-keys.py" 2>&1; }
+    local layout=()
+    if [ "$symbols_on_digit_row" = yes ]; then
+        # KWin reads layouts from the user's own xkb directory too.
+        cp -r "$here/xkb" "$XDG_CONFIG_HOME/" &&
+            printf '%s\n' '[Layout]' 'LayoutList=digitrow' 'Use=true' >"$XDG_CONFIG_HOME/kxkbrc" ||
+            fail "cannot give KWin its keymap"
+        layout=(digitrow)
+    fi
+    coproc kwin_keys { exec python3 "$here/kwin-keys.py" "${layout[@]}" 2>&1; }
     keys_pid=$kwin_keys_PID
     keys_in=${kwin_keys[1]} keys_out=${kwin_keys[0]}
     local reply

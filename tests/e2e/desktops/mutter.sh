@@ -6,6 +6,9 @@
 desktop_tools+=(mutter dbus-daemon)
 mutter_pid=""
 mutter_bus_pid=""
+locale_pid=""
+# Its keymap is then xkb/symbols/digitrow, where NotifyKeyboardKeysym finds '-' and '.'.
+symbols_on_digit_row_here=yes
 session_pid=""
 desktop_environment() {
     need_wayland_plugin
@@ -43,10 +46,22 @@ desktop_start() {
     mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
     printf '%s\n' '[org/gnome/desktop/peripherals/keyboard]' 'repeat=false' \
         >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+    # The keyboard's layout, on the bus mutter is told is the system's: US, or where the
+    # scenario asks for it xkb/symbols/digitrow, which mutter finds in the user's own xkb
+    # directory.
+    local layout=us
+    if [ "$symbols_on_digit_row" = yes ]; then
+        cp -r "$here/xkb" "$XDG_CONFIG_HOME/" || fail "cannot give mutter its keymap"
+        layout=digitrow
+    fi
+    DBUS_SESSION_BUS_ADDRESS=$mutter_bus "$gi_python" "$here/mutter-locale.py" "$layout" \
+        >"$work/locale.log" 2>&1 &
+    locale_pid=$!
+    within 60 grep -qx ready "$work/locale.log" || fail "mutter-locale.py: $(tail -n3 "$work/locale.log")"
     local monitor=$screen
     # mutter scales by 2 only where the screen stays at least 800x480 in its own pixels.
     [ "$scale" = 1 ] || monitor=1600x1200
-    DBUS_SESSION_BUS_ADDRESS=$mutter_bus GSETTINGS_BACKEND=keyfile \
+    DBUS_SESSION_BUS_ADDRESS=$mutter_bus DBUS_SYSTEM_BUS_ADDRESS=$mutter_bus GSETTINGS_BACKEND=keyfile \
         mutter --headless --wayland --no-x11 --wayland-display=wayland-0 \
         --virtual-monitor "$monitor" >"$work/mutter.log" 2>&1 &
     mutter_pid=$!
@@ -66,8 +81,9 @@ desktop_start() {
 desktop_stop() {
     [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null && wait "$session_pid" 2>/dev/null; }
     [ -z "$mutter_pid" ] || { kill "$mutter_pid" 2>/dev/null && wait "$mutter_pid" 2>/dev/null; }
+    [ -z "$locale_pid" ] || { kill "$locale_pid" 2>/dev/null && wait "$locale_pid" 2>/dev/null; }
     [ -z "$mutter_bus_pid" ] || { kill "$mutter_bus_pid" 2>/dev/null && wait "$mutter_bus_pid" 2>/dev/null; }
-    session_pid="" mutter_pid="" mutter_bus_pid=""
+    session_pid="" mutter_pid="" locale_pid="" mutter_bus_pid=""
 }
 mutter_say() { # COMMAND...: one line to mutter-session.py, which answers "ok" once done
     local reply

@@ -71,9 +71,10 @@ give_focus() {
     swaymsg -q "[con_id=$con] focus" && within 60 has_keyboard "$1"
 }
 
-# wtype numbers the keys of its keymap in the order they come, from the first code on:
-# the keys of one call go in one wtype, so that a function key lands where a real
-# keyboard has its digit row and must still be read as itself.
+# wtype numbers the keys of its keymap in the order they come, from code 9 on: the keys
+# of one call go in one wtype, so that a function key or a symbol lands where a real
+# keyboard has its digit row (10 to 19) and must still be read as itself.
+symbols_on_digit_row_here=yes
 keys() {
     local key args=()
     for key in "$@"; do

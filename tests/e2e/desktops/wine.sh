@@ -16,6 +16,8 @@ desktop_start() {
         start_xvfb "$work" "$screen" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     fi
     echo "Xft.dpi: 96" | xrdb -merge || fail "cannot set Xft.dpi"
+    # Wine gives a key its virtual-key code by the symbols it bears.
+    [ "$symbols_on_digit_row" = no ] || symbols_to_digit_row
     [ "$session" = no ] || return 0
     export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
     # openbox reads no user configuration from the test's fresh home.
@@ -24,6 +26,8 @@ desktop_start() {
     within 60 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
 }
 desktop_stop() {
+    # The session's display serves the scenarios after this one.
+    [ "$session" = no ] || digit_row_back
     [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null; }
     # A Wine server started on this display keeps its desktop there until it goes.
     [ -z "$xvfb_pid" ] || [ -z "${WINEPREFIX:-}" ] || wineserver -w 2>/dev/null

@@ -1,6 +1,6 @@
 # The verbs on an X server of the test's own (Xvfb), driven by xdotool; sourced by the X11
 # desktops. Window ids are X window ids, which the program hands out in ascending order.
-desktop_tools=(Xvfb xdotool xwininfo xprop xrdb)
+desktop_tools=(Xvfb xdotool xwininfo xprop xrdb setxkbmap xkbcomp)
 desktop_x11=yes
 
 # Xvfb at the scenario's screen size, with Xft.dpi from its scale as a desktop sets it.
@@ -9,6 +9,19 @@ desktop_start() {
     start_xvfb "$work" "$screen" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     echo "Xft.dpi: $(awk -v s="$scale" 'BEGIN { print int(96 * s + 0.5) }')" | xrdb -merge ||
         fail "cannot set Xft.dpi"
+    [ "$symbols_on_digit_row" = no ] || symbols_to_digit_row
+}
+# The keymap xkb/symbols/digitrow, whose '-' and '.' xdotool then sends at codes of the
+# digit row. The keymap before is kept, for a display that outlives the scenario.
+symbols_on_digit_row_here=yes
+symbols_to_digit_row() {
+    xkbcomp -w0 "$DISPLAY" "$work/keymap.xkb" 2>"$work/xkb.log" &&
+        setxkbmap -I"$here/xkb" -layout digitrow -print |
+        xkbcomp -w0 -I"$here/xkb" - "$DISPLAY" 2>>"$work/xkb.log" ||
+        fail "cannot change the keymap: $(cat "$work/xkb.log")"
+}
+digit_row_back() {
+    [ ! -s "$work/keymap.xkb" ] || xkbcomp -w0 "$work/keymap.xkb" "$DISPLAY" 2>/dev/null
 }
 desktop_stop() {
     [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; }
