@@ -89,14 +89,8 @@ keys() {
     done
     "${run_as[@]}" wtype "${args[@]}" || fail "wtype failed"
 }
-# Text one character to a wtype: a digit or a symbol at a digit-row code is read by
-# its place, as on a real keyboard.
-type_text() {
-    local i
-    for ((i = 0; i < ${#1}; i++)); do
-        "${run_as[@]}" wtype "${1:i:1}" || fail "wtype failed"
-    done
-}
+# Text in one wtype, whose keymap puts its characters on codes of the digit row too.
+type_text() { "${run_as[@]}" wtype "$1" || fail "wtype failed"; }
 
 take_picture() {
     local place
