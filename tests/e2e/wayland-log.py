@@ -11,7 +11,15 @@ picture it attaches until it goes.
   size ID        "WxH": its fixed size times the scale it draws at, once its last picture
                  has that scale's size
   unanswered     each window that went with a frame of its still unanswered
-  summary        every window, for a test that waited in vain"""
+  summary        every window, for a test that waited in vain
+
+Two connections log here alike: Qt's and the key map's own, which asks the compositor for
+the seat's keymap (platform/widgets/XkbKeymap.cpp) and makes no surfaces. Their numbers
+are their own, so one wl_callback id may be live in both at once, and a "done" does not
+say whose it is: it answers a callback that is no frame first. A frame then counts as
+answered only by as many answers as there are callbacks of its id, and never by the other
+connection's. (That connection's round trip holds the main thread, where Qt destroys its
+surfaces, so no surface goes between its callback's two answers.)"""
 import re
 import sys
 
@@ -31,7 +39,9 @@ class Window:
 def read(path):
     windows, live = [], {}  # live: xdg_toplevel object -> Window
     xdg_surfaces, buffers, scales, by_surface = {}, {}, {}, {}
-    state = {"focus": None, "frames": {}, "unanswered": []}
+    # callbacks: each live wl_callback id -> the surface of each callback of that id still
+    # unanswered, None for one that is no frame
+    state = {"focus": None, "callbacks": {}, "unanswered": []}
     for number, text in enumerate(open(path, errors="replace"), 1):
         m = LINE.match(text.rstrip("\n"))
         if not m:
@@ -78,16 +88,24 @@ def read(path):
             if w is not None:
                 w.up = bool(ids)
                 w.buffer = (buffers.get(ids[0]), scales.get(obj, 1)) if ids else None
-        elif out and iface == "wl_surface" and msg == "frame":
-            state["frames"][ids[0]] = obj
+        elif out and "new id wl_callback@" in args:
+            callback = re.search(r"new id wl_callback@(\d+)", args)[1]
+            frame = obj if iface == "wl_surface" and msg == "frame" else None
+            state["callbacks"].setdefault(callback, []).append(frame)
         elif not out and iface == "wl_callback" and msg == "done":
-            state["frames"].pop(obj, None)
+            waiting = state["callbacks"].get(obj, [])
+            if waiting:
+                waiting.remove(None if None in waiting else waiting[0])
+            if not waiting:
+                state["callbacks"].pop(obj, None)
         elif out and iface == "wl_surface" and msg == "destroy":
-            for callback, surface in list(state["frames"].items()):
-                if surface == obj:
+            for callback, waiting in list(state["callbacks"].items()):
+                while obj in waiting:
                     state["unanswered"].append(
-                        "wl_surface@%s went with wl_callback@%s unanswered" % (surface, callback))
-                    del state["frames"][callback]
+                        "wl_surface@%s went with wl_callback@%s unanswered" % (obj, callback))
+                    waiting.remove(obj)
+                if not waiting:
+                    del state["callbacks"][callback]
             by_surface.pop(obj, None)
             if state["focus"] == obj:
                 state["focus"] = None
@@ -138,7 +156,8 @@ def main():
             print("%s %s title=%r app_id=%r parent=%s picture=%s%s" % (
                 w.name, "up" if w.up else "gone" if w.gone else "not up", w.title, w.app_id,
                 w.parent, w.buffer, " (has the keyboard)" if w is focus else ""))
-        print("frames asked for and not answered yet:", state["frames"] or "none")
+        frames = {c: s for c, waiting in state["callbacks"].items() for s in waiting if s}
+        print("frames asked for and not answered yet:", frames or "none")
     else:
         sys.exit("unknown command " + command)
 
