@@ -12,6 +12,7 @@ FRAME = "[ 1.000]  -> wl_surface@3.frame(new id wl_callback@32)"
 ANSWER = "[ 2.000] wl_callback@32.done(7397690)"
 GONE = "[ 3.000]  -> wl_surface@3.destroy()"
 UNANSWERED = "wl_surface@3 went with wl_callback@32 unanswered"
+DISCARDED = "[ 2.000] discarded [unknown]@32.[event 0](0 fd, 12 byte)"
 # The key map's connection starts up and asks for the keymap at a key: its callback has
 # the id of Qt's frame.
 OTHER_START = ["[ 1.100]  -> wl_display@1.get_registry(new id wl_registry@2)",
@@ -32,6 +33,12 @@ CASES = [
     ("both answered, the frame last", [FRAME, OTHER_ASKS, OTHER_ANSWER, ANSWER, GONE], ""),
     ("the id used again by Qt once answered",
      [FRAME, ANSWER, "[ 2.500] wl_display@1.delete_id(32)", FRAME, GONE], UNANSWERED),
+    # Qt lets some of its round trips go before the answer, which it then logs as discarded.
+    ("a round trip of Qt's let go, then its id a frame answered",
+     ["[ 0.500]  -> wl_display@1.sync(new id wl_callback@32)", DISCARDED,
+      "[ 0.700] wl_display@1.delete_id(32)", FRAME, ANSWER, GONE], ""),
+    ("a frame let go, answered before its surface goes", [FRAME, DISCARDED, GONE], ""),
+    ("a frame let go, answered after its surface went", [FRAME, GONE, DISCARDED], UNANSWERED),
 ]
 
 failed = 0

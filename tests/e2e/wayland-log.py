@@ -15,7 +15,7 @@ picture it attaches until it goes.
 
 Two connections log here alike: Qt's and the key map's own, which asks the compositor for
 the seat's keymap (platform/widgets/XkbKeymap.cpp) and makes no surfaces. Their numbers
-are their own, so one wl_callback id may be live in both at once, and a "done" does not
+are their own, so one wl_callback id may be live in both at once, and an answer does not
 say whose it is: it answers a callback that is no frame first. A frame then counts as
 answered only by as many answers as there are callbacks of its id, and never by the other
 connection's. (That connection's round trip holds the main thread, where Qt destroys its
@@ -24,6 +24,10 @@ import re
 import sys
 
 LINE = re.compile(r"^\[[ 0-9.]*\] (?P<out> -> )?(?P<iface>\w+)@(?P<id>\d+)\.(?P<msg>\w+)\((?P<args>.*)\)$")
+# An answer to a callback the client had let go (Qt does so with some of its round
+# trips): a wl_callback's first event, of one 32-bit argument.
+DISCARDED = re.compile(r"^\[[ 0-9.]*\] discarded (\[unknown\]@(?P<zombie>\d+)\.\[event 0\]\(0 fd, 12 byte\)"
+                       r"|wl_callback@(?P<callback>\d+)\.done\(.*\))$")
 
 
 class Window:
@@ -36,6 +40,14 @@ class Window:
         self.buffer = None
 
 
+def answered(state, callback):
+    waiting = state["callbacks"].get(callback, [])
+    if waiting:
+        waiting.remove(None if None in waiting else waiting[0])
+    if not waiting:
+        state["callbacks"].pop(callback, None)
+
+
 def read(path):
     windows, live = [], {}  # live: xdg_toplevel object -> Window
     xdg_surfaces, buffers, scales, by_surface = {}, {}, {}, {}
@@ -45,6 +57,9 @@ def read(path):
     for number, text in enumerate(open(path, errors="replace"), 1):
         m = LINE.match(text.rstrip("\n"))
         if not m:
+            d = DISCARDED.match(text.rstrip("\n"))
+            if d:
+                answered(state, d["zombie"] or d["callback"])
             continue
         iface, obj, msg, args, out = m["iface"], m["id"], m["msg"], m["args"], bool(m["out"])
         ids = re.findall(r"@(\d+)", args)
@@ -93,11 +108,7 @@ def read(path):
             frame = obj if iface == "wl_surface" and msg == "frame" else None
             state["callbacks"].setdefault(callback, []).append(frame)
         elif not out and iface == "wl_callback" and msg == "done":
-            waiting = state["callbacks"].get(obj, [])
-            if waiting:
-                waiting.remove(None if None in waiting else waiting[0])
-            if not waiting:
-                state["callbacks"].pop(obj, None)
+            answered(state, obj)
         elif out and iface == "wl_surface" and msg == "destroy":
             for callback, waiting in list(state["callbacks"].items()):
                 while obj in waiting:
