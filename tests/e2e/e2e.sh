@@ -62,6 +62,8 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE DESKTOP_SESSION \
     QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_LOGGING_RULES SWAYSOCK
 mkdir "$work/config"
 export XDG_CONFIG_HOME="$work/config"
+# The locale is the test's own too (without a UTF-8 one, Qt says so on stderr).
+export LC_ALL=C.UTF-8
 case "$desktop" in
 bare)
     [ "$dark" = no ] || fail "a bare X server has no dark palette"
@@ -324,16 +326,18 @@ theme_taken() {
 }
 
 # What the program told the compositor about its windows, from its protocol log; X11
-# has its own scenarios (wmclass, transient) for these.
+# has its own scenarios (wmclass, transient) for these. From libwayland 1.23 on, a line names
+# its queue after the time, and an object is interface#id, not interface@id.
+sent='^\[[ 0-9.]*\] \({[^}]*} \)\? -> '
 toplevel_titled() { # TITLE: the protocol object of the last window given that title
-    grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$work/app.log" | tail -n1 | cut -d. -f1
+    grep -o "xdg_toplevel[@#][0-9]*\.set_title(\"$1\")" "$work/app.log" | tail -n1 | cut -d. -f1
 }
 names_its_entry() {
     [ "$desktop" = sway ] || return 0
     local window
     window=$(toplevel_titled 'Tallyfold v\.1\.0')
     [ -n "$window" ] || fail "no window in the protocol log"
-    grep -q "^\[[ 0-9.]*\]  -> $window\.set_app_id(\"org\.example\.Tallyfold\")" "$work/app.log" ||
+    grep -q "$sent$window\.set_app_id(\"org\.example\.Tallyfold\")" "$work/app.log" ||
         fail "the window says $(grep -o "$window\.set_app_id([^)]*)" "$work/app.log" | tail -n1)"
 }
 box_belongs_to_window() { # TITLE of the box
@@ -342,7 +346,7 @@ box_belongs_to_window() { # TITLE of the box
     window=$(toplevel_titled 'Tallyfold v\.1\.0')
     box=$(toplevel_titled "$1")
     [ -n "$window" ] && [ -n "$box" ] || fail "no window or box in the protocol log"
-    grep -q "^\[[ 0-9.]*\]  -> $box\.set_parent($window)" "$work/app.log" ||
+    grep -q "$sent$box\.set_parent($window)" "$work/app.log" ||
         fail "the box $box has no parent $window: $(grep -o "$box\.set_parent([^)]*)" "$work/app.log")"
 }
 
@@ -440,9 +444,10 @@ frames_answered() {
     local outstanding
     outstanding=$(python3 - "$work/app.log" <<'PY'
 import re, sys
-frame = re.compile(r"^\[[ 0-9.]*\]  -> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)")
-done = re.compile(r"^\[[ 0-9.]*\] wl_callback@(\d+)\.done\(")
-gone = re.compile(r"^\[[ 0-9.]*\]  -> wl_surface@(\d+)\.destroy\(\)")
+start = r"^\[[ 0-9.]*\] (?:\{[^}]*\} )?"
+frame = re.compile(start + r" -> wl_surface[@#](\d+)\.frame\(new id wl_callback[@#](\d+)\)")
+done = re.compile(start + r"(?:discarded )?wl_callback[@#](\d+)\.done\(")
+gone = re.compile(start + r" -> wl_surface[@#](\d+)\.destroy\(\)")
 asked = {}
 for line in open(sys.argv[1], errors="replace"):
     if m := frame.match(line):
