@@ -439,9 +439,13 @@ fi
 # On Wayland no window may go while the compositor has still to answer a frame it drew:
 # Qt 6.4.2's client then may free that answer twice and abort (platform/widgets/Workarounds.h).
 # The protocol log says which frames were asked for and answered, and when each window went.
+# Qt 6.5 and later free it once: there most windows here go with a frame unanswered, and the
+# program ends with 0 all the same, which ends_with_zero checks.
 frames_answered() {
     [ "$desktop" = sway ] || return 0
-    local outstanding
+    local qt outstanding
+    qt=$(qtpaths6 --qt-version) || fail "cannot tell Qt's version (qtpaths6, in qt6-base-dev-tools)"
+    case "$qt" in 6.[0-4].*) ;; *) return 0 ;; esac
     outstanding=$(python3 - "$work/app.log" <<'PY'
 import re, sys
 start = r"^\[[ 0-9.]*\] (?:\{[^}]*\} )?"
