@@ -77,6 +77,9 @@ def walk(acc):
 
 
 def role(acc):
+    # at-spi2-core 2.56 names the push button's role "button"; the tables keep the old name.
+    if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
     return acc.getRoleName()
 
 

@@ -54,7 +54,6 @@ long StepOrArrowKeys(const std::vector<int>& keys) {
 bool Activate(QWidget* window) {
     window->show();
     window->activateWindow();
-    QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
 }
 

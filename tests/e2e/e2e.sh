@@ -110,6 +110,8 @@ mkdir "$base" "$work/runtime" "$work/home" "$work/config" "$work/cache" "$work/d
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
     XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_CONFIG_DIRS="$work/config-dirs" \
     XDG_DATA_DIRS=/usr/share
+# The locale is the test's own too (without a UTF-8 one, Qt says so on stderr).
+export LC_ALL=C.UTF-8
 # The test's display has no session bus; keep the program off the developer's one.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \

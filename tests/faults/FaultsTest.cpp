@@ -129,7 +129,7 @@ TEST_F(Faults, FullFileSystemMakesWhatFitsAndOneBoxForEveryOtherNumber) {
             return testsupport::kSkip + Errno("cannot mount a tmpfs");
         }
         WriteFile(mnt / "keep", "kept content");
-        struct statvfs info {};
+        struct statvfs info = {};
         if (statvfs(mnt.c_str(), &info) != 0) {
             return Errno("statvfs");
         }
@@ -274,12 +274,12 @@ TEST_F(Faults, BasesThatAreNoDirectory) {
         testsupport::TempDir dir;
         Fill(dir.path());
         const std::string base = c.prepare(dir.path());
-        struct stat devNull {};
+        struct stat devNull = {};
         ASSERT_EQ(stat("/dev/null", &devNull), 0);
         EXPECT_EQ(Observe(dir.path(), [&] { return RunSeries(base, 1, 3); }),
                   Outcome(c.boxes, c.created, {}))
             << c.what;
-        struct stat devNullAfter {};
+        struct stat devNullAfter = {};
         ASSERT_EQ(stat("/dev/null", &devNullAfter), 0);
         EXPECT_TRUE(S_ISCHR(devNullAfter.st_mode) && devNullAfter.st_rdev == devNull.st_rdev &&
                     devNullAfter.st_mode == devNull.st_mode)
