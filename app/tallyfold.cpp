@@ -160,5 +160,7 @@ int main(int argc, char** argv) {
 
     delete app::Form1;
     app::Form1 = nullptr;
+    // Qt's Wayland client may hang as it goes (platform/widgets/Workarounds.h).
+    platform::EndBeforeWaylandTeardown();
     return 0;
 }

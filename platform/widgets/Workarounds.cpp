@@ -16,10 +16,24 @@
 #include <QString>
 #include <QStyle>
 #include <QTimer>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TALLYFOLD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TALLYFOLD_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TALLYFOLD_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #ifdef TALLYFOLD_FONTCONFIG
 #include <QFontDatabase>
@@ -204,6 +218,21 @@ void SettleFrames(QWidget* window) {
         window->windowHandle()->requestUpdate();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void EndBeforeWaylandTeardown() {
+    // The releases whose Wayland client was read and found to leave the read behind.
+    const QVersionNumber running = QVersionNumber::fromString(QLatin1String(qVersion()));
+    if (running < QVersionNumber(6, 4, 2) || running > QVersionNumber(6, 8, 2) ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    std::fflush(nullptr);
+#ifdef TALLYFOLD_LEAK_CHECK
+    // The check the sanitizers would run at exit; what Qt still holds is not a leak.
+    __lsan_do_leak_check();
+#endif
+    // The compositor lets go of the windows and the connection as the process goes.
+    std::_Exit(0);
 }
 
 } // namespace platform

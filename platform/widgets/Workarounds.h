@@ -4,7 +4,7 @@
 // the window looks like or does; each piece stays only while a paired measurement shows its
 // worth: bench/startup.sh, the program with the piece off against it with all on, 122
 // rounds, the median ratio with its 95 % interval (docs/performance.md).
-// A fault of the toolkit's Wayland client: SettleFrames.
+// Faults of the toolkit's Wayland client: SettleFrames, EndBeforeWaylandTeardown.
 // What leans on Qt's internals runs only on the Qt version it was checked against.
 
 #include <QFont>
@@ -93,5 +93,19 @@ void PreloadGroupBoxFrame();
 // and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
 // at once) did either.
 void SettleFrames(QWidget* window);
+
+// Qt's Wayland client can hang for good in the QApplication's destructor. Its event thread
+// reads for the main thread, which prepares each read (wl_display_prepare_read) and wakes
+// the thread; told to stop before it woke, the thread ends without reading or cancelling
+// that read. libwayland then waits for that reader for ever: the frame-queue thread, given
+// something to read, blocks in wl_display_read_events, and the main thread waits for it.
+// Seen on busy CPUs: about 1 run in 100 of the Wayland scenarios on Qt 6.4.2, 3 in 40 on
+// Qt 6.8.2, with that thread blocked and libwayland counting one reader no thread is.
+// Call it once the message loop has ended and the program's windows are gone, as the last
+// thing before main returns 0: on Wayland it ends the process here, with 0, what it wrote
+// flushed, without the toolkit's teardown; a sanitized build runs its leak check first.
+// Does nothing on other platforms and on Qt releases whose Wayland client was not checked
+// (6.4.2 to 6.8.2: both have this code).
+void EndBeforeWaylandTeardown();
 
 } // namespace platform
