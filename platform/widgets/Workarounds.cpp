@@ -16,10 +16,9 @@
 #include <QString>
 #include <QStyle>
 #include <QTimer>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
-
-#include <cstring>
 
 #ifdef TALLYFOLD_FONTCONFIG
 #include <QFontDatabase>
@@ -30,13 +29,12 @@
 
 namespace platform {
 
-bool QtInternalsChecked() {
-#if QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
-    // The library loaded may be another patch release than the headers built against.
-    return std::strcmp(qVersion(), "6.4.2") == 0;
-#else
-    return false;
-#endif
+bool StyleInternalsAsRead(const char* qtVersion) {
+    return QVersionNumber::fromString(QLatin1String(qtVersion)) == QVersionNumber(6, 4, 2);
+}
+
+bool WaylandFrameCallbackRace(const char* qtVersion) {
+    return QVersionNumber::fromString(QLatin1String(qtVersion)) < QVersionNumber(6, 5, 0);
 }
 
 FontWarmup::FontWarmup() {
@@ -139,8 +137,8 @@ QString FrameKey() {
 } // namespace
 
 void PreloadGroupBoxFrame() {
-    // The resource path and the key's make-up are Qt's own, checked on one version.
-    if (!QtInternalsChecked() || QApplication::style() == nullptr ||
+    // The resource path and the key's make-up are Qt's own, read on one release.
+    if (!StyleInternalsAsRead() || QApplication::style() == nullptr ||
         QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         return;
     // The resource does not change while the program runs, so neither does its key.
@@ -188,7 +186,7 @@ private:
 } // namespace
 
 void SettleFrames(QWidget* window) {
-    if (!QtInternalsChecked() || window == nullptr || !window->isVisible() ||
+    if (!WaylandFrameCallbackRace() || window == nullptr || !window->isVisible() ||
         window->windowHandle() == nullptr ||
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;

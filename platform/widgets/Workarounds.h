@@ -2,14 +2,16 @@
 // Where the program works around its toolkit, each piece with what it gains.
 // Start-up work, so that the first window shows sooner or smaller: none of it changes what
 // the window looks like or does; each piece stays only while a paired measurement shows its
-// worth: bench/startup.sh, the program with the piece off against it with all on, 122
-// rounds, the median ratio with its 95 % interval (docs/performance.md).
+// worth: bench/startup.sh, the program with the piece off against it with all on, the median
+// of the per-round ratios with its 95 % interval (docs/performance.md).
 // A fault of the toolkit's Wayland client: SettleFrames.
-// What leans on Qt's internals runs only on the Qt version it was checked against.
+// Each piece is guarded by what it depends on: what leans on Qt's internals runs only on the
+// Qt release they were read on, a fault's mend only on the releases that have the fault.
 
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QtGlobal>
 
 #include <optional>
 #include <thread>
@@ -19,9 +21,15 @@ class QWidget;
 
 namespace platform {
 
-// True where the running Qt is the one the pieces that lean on its internals were checked
-// against; elsewhere they do nothing and Qt does the work itself.
-bool QtInternalsChecked();
+// True where the Qt release running (qVersion(), the library loaded, not the headers) is
+// 6.4.2, the one whose Fusion style internals PreloadGroupBoxFrame was read on: where the
+// style keeps the frame image, and the key QPixmap caches a file under.
+bool StyleInternalsAsRead(const char* qtVersion = qVersion());
+
+// True where the Qt release running has the Wayland client fault SettleFrames works around:
+// the releases before 6.5.0 (see SettleFrames). The Wayland plugin is built from the same
+// release as the rest of Qt, whose private interfaces it uses.
+bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 
 // Reading fontconfig's configuration and listing the fonts take about half of a window's
 // start, and Qt does both only when the first text is laid out. Here they run on a thread:
@@ -72,9 +80,10 @@ private:
 
 // Puts the image the Fusion style draws every group-box frame with into the pixmap cache,
 // read by the built-in PNG reader. Left to the style, the first frame makes Qt load every
-// image format plugin to ask each whether it reads PNG. Where the style, the Qt version or
-// the cache key differ, the style reads the image itself as before; called again, it finds
-// the image in the cache. Call it before the first group box is painted.
+// image format plugin to ask each whether it reads PNG. Only where StyleInternalsAsRead();
+// where the style or the cache key differ, the style reads the image itself as before;
+// called again, it finds the image in the cache. Call it before the first group box is
+// painted.
 // Without it peak memory is 0.9 % higher (1.007-1.011), the first frame 4.4 % later.
 void PreloadGroupBoxFrame();
 
@@ -84,11 +93,15 @@ void PreloadGroupBoxFrame();
 // and libwayland aborts the program ("wl_proxy_unref: Assertion `proxy->refcount > 0'
 // failed"): after the directories are made, or at an error box's OK with numbers still to
 // make. Reported with this abort and mended in qtwayland by change 445585
-// (codereview.qt-project.org), after 6.4.2. Call it just before a window goes: the window draws
-// nothing after it, and it waits until the compositor has answered the last frame the window drew,
-// so that no answer is outstanding when it goes. It waits at most 500 ms, for a compositor that
-// draws no frames for a hidden or covered window; user input waits with it. Does nothing on other
-// platforms and other Qt versions.
+// (codereview.qt-project.org, in review from November 2022), whose client frees the
+// callback under that lock. 6.4.2 has not got it; that 6.5.0 is the first release with it
+// is assumed, not read in its notes, so this runs on every release before it
+// (WaylandFrameCallbackRace), and on one that has the mend it only waits a frame.
+// Call it just before a window goes: the window draws nothing after it, and it waits until
+// the compositor has answered the last frame the window drew, so that no answer is
+// outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
+// for a hidden or covered window; user input waits with it. Does nothing on other
+// platforms and releases.
 // Without it, of 140 runs of the Wayland scenarios (ASan build, 14 at once), 3 aborted so
 // and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
 // at once) did either.
