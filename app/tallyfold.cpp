@@ -12,7 +12,6 @@
 #include "platform/widgets/Workarounds.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QString>
 
 #include <chrono>
@@ -55,10 +54,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::SetApplicationTitle(app::ApplicationTitleText);
 
-    // Start-up work (platform/widgets/Workarounds.h, each with its measured gain): the fonts
-    // are read and listed on a thread while Qt connects to the display and the icon and
-    // the group-box frame are made ready, none of which needs a font; while the
-    // form applies its layout, the application's font is the form's.
+    // Start-up work (platform/widgets/Workarounds.h, each with its measured gain): the fonts'
+    // configuration is read on a thread while Qt connects to the display; the group-box
+    // frame is read without the image plugins; while the form applies its layout, the
+    // application's font is the form's.
     platform::FontWarmup fonts;
 
     // The desktop entry the window belongs to: its app id on Wayland.
@@ -72,7 +71,6 @@ int main(int argc, char** argv) {
     int toolkitArgc = static_cast<int>(toolkitArgv.size());
     toolkitArgv.push_back(nullptr);
     QApplication application(toolkitArgc, toolkitArgv.data());
-    const auto fontsListed = qScopeGuard([&fonts] { fonts.Finish(); });
     app::start::ToolkitStarted();
     fonts.ToolkitStarted();
     QApplication::setWindowIcon(app::MainIcon());

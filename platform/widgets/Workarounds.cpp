@@ -21,10 +21,10 @@
 #include <QWindow>
 
 #ifdef TALLYFOLD_FONTCONFIG
-#include <QFontDatabase>
-#include <QStringList>
-
 #include <fontconfig/fontconfig.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #endif
 
 namespace platform {
@@ -39,6 +39,10 @@ bool WaylandFrameCallbackRace(const char* qtVersion) {
 
 FontWarmup::FontWarmup() {
 #ifdef TALLYFOLD_FONTCONFIG
+#ifdef __GLIBC__
+    // One arena for every thread from here on; those made before keep theirs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // fontconfig keeps what it read as the process's configuration, where Qt's FcInit
     // finds it.
     thread_ = std::thread([] { FcInit(); });
@@ -46,20 +50,13 @@ FontWarmup::FontWarmup() {
 }
 
 FontWarmup::~FontWarmup() {
-    Finish();
-}
-
-void FontWarmup::Finish() {
     if (thread_.joinable())
         thread_.join();
 }
 
 void FontWarmup::ToolkitStarted() {
-#ifdef TALLYFOLD_FONTCONFIG
-    Finish();
-    // Every function of QFontDatabase may be called from any thread.
-    thread_ = std::thread([] { static_cast<void>(QFontDatabase::families()); });
-#endif
+    if (thread_.joinable())
+        thread_.join();
 }
 
 FormFontLending::FormFontLending() {

@@ -31,12 +31,17 @@ bool StyleInternalsAsRead(const char* qtVersion = qVersion());
 // release as the rest of Qt, whose private interfaces it uses.
 bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 
-// Reading fontconfig's configuration and listing the fonts take about half of a window's
-// start, and Qt does both only when the first text is laid out. Here they run on a thread:
-// the configuration while Qt connects to the display, the list while the window is made.
+// Reading fontconfig's configuration is a large part of a window's start, and Qt does it
+// only when the first text is laid out. Here it runs on a thread while Qt connects to
+// the display. Qt's list of the fonts stays Qt's to make when it first needs it: made on the
+// thread too, it brought no time and cost 0.3 % of peak memory under the gtk3 theme.
+// The configuration stays for the program's life. Read in a thread's own allocator arena,
+// it stays there beside the holes the toolkit's start leaves in the main heap, which it
+// fills when Qt reads it; so the thread allocates in the main heap, and with it every
+// thread started later (Qt's X event reader, GTK's and D-Bus's, which allocate little).
 // Does nothing where fonts do not come from fontconfig.
-// Without it the first frame comes 10 % later (1.07-1.14); its thread costs 0.6 % of peak
-// memory (0.992-0.996).
+// The single heap saves 0.4-0.5 % of peak memory (0.992-0.998, bare X and the gtk3 theme,
+// 61 rounds each) at no cost in time.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
@@ -46,12 +51,8 @@ public:
     FontWarmup& operator=(const FontWarmup&) = delete;
 
     // Call once the QApplication exists, before any text is laid out: waits for the
-    // configuration (Qt would otherwise read it a second time alongside), then has Qt list
-    // the fonts on the thread. Qt's font database holds the first text until it is done.
+    // configuration (Qt would otherwise read it a second time alongside).
     void ToolkitStarted();
-    // Waits for the thread; as it lists the fonts through Qt, call it before the
-    // QApplication goes.
-    void Finish();
 
 private:
     std::thread thread_;
