@@ -32,16 +32,16 @@ bool StyleInternalsAsRead(const char* qtVersion = qVersion());
 bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 
 // Reading fontconfig's configuration is a large part of a window's start, and Qt does it
-// only when the first text is laid out. Here it runs on a thread while Qt connects to
-// the display. Qt's list of the fonts stays Qt's to make when it first needs it: made on the
+// only when the first text is laid out. Here it runs on a thread while Qt connects to the
+// display. Qt's list of the fonts stays Qt's to make when it first needs it: made on the
 // thread too, it brought no time and cost 0.3 % of peak memory under the gtk3 theme.
-// The configuration stays for the program's life. Read in a thread's own allocator arena,
-// it stays there beside the holes the toolkit's start leaves in the main heap, which it
-// fills when Qt reads it; so the thread allocates in the main heap, and with it every
-// thread started later (Qt's X event reader, GTK's and D-Bus's, which allocate little).
+// The thread reads the configuration into an allocator arena of its own, so that it never
+// waits for the main thread's; the arena stays, with the holes its reading left. Threads
+// started once the toolkit runs (Qt's D-Bus and thread-pool threads, GTK's) take the
+// arenas there are, the thread's among them, in place of one each.
 // Does nothing where fonts do not come from fontconfig.
-// The single heap saves 0.4-0.5 % of peak memory (0.992-0.998, bare X and the gtk3 theme,
-// 61 rounds each) at no cost in time.
+// Without it the first frame comes 1.7-3.7 % later (gtk3 theme, bare X); the shared arenas
+// save 0.2 % of peak memory under the gtk3 theme.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
