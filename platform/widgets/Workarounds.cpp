@@ -39,6 +39,10 @@ bool WaylandFrameCallbackRace(const char* qtVersion) {
 
 FontWarmup::FontWarmup() {
 #ifdef TALLYFOLD_FONTCONFIG
+#ifdef __GLIBC__
+    // One arena for every thread from here on; those made before keep theirs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // fontconfig keeps what it read as the process's configuration, where Qt's FcInit
     // finds it.
     thread_ = std::thread([] { FcInit(); });
@@ -51,10 +55,6 @@ FontWarmup::~FontWarmup() {
 }
 
 void FontWarmup::ToolkitStarted() {
-#if defined(TALLYFOLD_FONTCONFIG) && defined(__GLIBC__)
-    // No new arena from here on: a thread started later takes one of those there are.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     if (thread_.joinable())
         thread_.join();
 }

@@ -31,17 +31,20 @@ bool StyleInternalsAsRead(const char* qtVersion = qVersion());
 // release as the rest of Qt, whose private interfaces it uses.
 bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 
-// Reading fontconfig's configuration is a large part of a window's start, and Qt does it
-// only when the first text is laid out. Here it runs on a thread while Qt connects to the
-// display. Qt's list of the fonts stays Qt's to make when it first needs it: made on the
-// thread too, it brought no time and cost 0.3 % of peak memory under the gtk3 theme.
-// The thread reads the configuration into an allocator arena of its own, so that it never
-// waits for the main thread's; the arena stays, with the holes its reading left. Threads
-// started once the toolkit runs (Qt's D-Bus and thread-pool threads, GTK's) take the
-// arenas there are, the thread's among them, in place of one each.
+// Reading fontconfig's configuration takes 3-4 ms here, a fifth of the time until the window
+// is made, and Qt does it only when the first text is laid out. Here it runs on a thread
+// while Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first
+// needs it: made on the thread too, it brought no time and cost 0.3 % of peak memory under
+// the gtk3 theme.
+// The configuration stays for the program's life. Read in a thread's own allocator arena,
+// it would stay there beside the holes the toolkit's start leaves in the main heap, which
+// it fills when Qt reads it; so the thread allocates in the main heap, and with it every
+// thread started later (Qt's X event reader, its D-Bus and thread-pool threads, GTK's).
+// The main thread was not seen to wait for it: QApplication's construction took 12.7 ms
+// against 12.9 ms with the thread in an arena of its own (median of 40 runs each).
 // Does nothing where fonts do not come from fontconfig.
-// Without it the first frame comes 1.7-3.7 % later (gtk3 theme, bare X); the shared arenas
-// save 0.2 % of peak memory under the gtk3 theme.
+// Without it the first frame comes 1.5-3.7 % later (kde, gtk3, bare X); the one arena saves
+// 0.3-0.4 % of peak memory.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
