@@ -43,8 +43,11 @@ bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 // The main thread was not seen to wait for it: QApplication's construction took 12.7 ms
 // against 12.9 ms with the thread in an arena of its own (median of 40 runs each).
 // Does nothing where fonts do not come from fontconfig.
-// Without it the first frame comes 1.5-3.7 % later (kde, gtk3, bare X); the one arena saves
-// 0.3-0.4 % of peak memory.
+// Without it the first frame comes up to 4 % later (two runs of each theme: bare X 1.037
+// and 1.004, gtk3 1.017 and 1.002, KDE 1.015 and 1.033); it costs 0.4-0.5 % of peak memory
+// under the gtk3 theme and saves 0.1-0.2 % under the others. The one arena saves 0.3-0.4 %
+// of peak memory under every theme; its time is within the noise but for one bare-X run of
+// three, where the first frame came 2.7 % later with it.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
@@ -66,7 +69,9 @@ private:
 // window goes, or this goes. A line edit lays out its text once with the application's font
 // before the form's reaches it, which would load a face nothing on the form is drawn with.
 // Boxes and other windows keep the desktop's font.
-// Without it peak memory is 1.0 % higher (1.009-1.011), the first frame 6.6 % later.
+// Without it peak memory is 1.0-1.1 % higher (bare X, KDE) and 0.7 % under the gtk3 theme,
+// the first frame 1-4 % later under bare X, at the edge of the noise (within it under
+// gtk3 and KDE).
 class FormFontLending : public QObject {
 public:
     FormFontLending();
@@ -88,7 +93,8 @@ private:
 // where the style or the cache key differ, the style reads the image itself as before;
 // called again, it finds the image in the cache. Call it before the first group box is
 // painted.
-// Without it peak memory is 0.9 % higher (1.007-1.011), the first frame 4.4 % later.
+// Without it peak memory is 0.7-1.0 % higher (bare X, KDE) and 0.2-0.3 % under the gtk3
+// theme, the first frame 2-4 % later under bare X and KDE (none seen under gtk3).
 void PreloadGroupBoxFrame();
 
 // Qt 6.4.2's Wayland client takes a window's frame callbacks on a thread of its own, which
