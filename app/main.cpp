@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/Settings.h"
+#include "controls/IntEdit.h"
 #include "platform/core/Directory.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "series/Series.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace app {
 
@@ -32,11 +34,12 @@ void TForm1::FormCreate() {
 
 void TForm1::btn_okClick() {
     platform::RunHandler([this] {
-        // Enter does not move the focus, so digits still being typed are committed here,
-        // as leaving the field would; a bad number ends the handler before anything runs.
-        ie_start->EditExit(ie_start);
-        ie_end->EditExit(ie_end);
-        ie_dpl->EditExit(ie_dpl);
+        // Enter does not move the focus, so digits still being typed into the focused field
+        // are committed here, as leaving it would; a bad number there ends the handler before
+        // anything runs. A field already left had its commit then, and keeps what it has.
+        for (controls::TIntEdit* edit : {ie_start, ie_end, ie_dpl})
+            if (focusWidget() == edit)
+                edit->EditExit(edit);
 
         series::SeriesRequest request;
         request.BaseDir = BaseDir;

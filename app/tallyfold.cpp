@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         return *code;
 
     // A bus that takes the connection and never answers would hold the start for ever;
-    // after a second without an answer the toolkit starts without its buses.
+    // each bus has a second of its own, and the toolkit starts without one that stays silent.
     platform::SilentBusGuard buses(std::chrono::seconds(1));
     app::start::BusesCut(buses.Engaged());
 

@@ -115,7 +115,7 @@ double TimeDescriptor(const std::string& root, const std::vector<std::string>& n
 }
 
 const char* FileSystemOf(const std::string& dir) {
-    struct statfs info {};
+    struct statfs info = {};
     if (statfs(dir.c_str(), &info) != 0) {
         return "unknown";
     }

@@ -22,6 +22,14 @@ TIntEdit::TIntEdit(QWidget* owner) : platform::TCustomEdit(owner), view_(*this),
     };
 }
 
+QVariant TIntEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // Every key goes down to EditKeyDown, a dead key too: an input method (the compose
+    // table, IBus) would take it, and the key after it, first. A number composes nothing.
+    if (query == Qt::ImEnabled)
+        return false;
+    return platform::TCustomEdit::inputMethodQuery(query);
+}
+
 int TIntEdit::Max() const {
     return model_.Max();
 }

@@ -43,6 +43,9 @@ public:
     // Whether a digit key went down since the last completed step-key commit.
     bool DigitsTyped() const;
 
+protected:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 private:
     // The per-keystroke text signals are not for the control's users: OnChange is.
     using QLineEdit::textChanged;

@@ -2,7 +2,8 @@
 # Takes the picture of the window as it opens on each desktop the end-to-end tests run
 # on, light and dark, into docs/desktops/DESKTOP-light.png and DESKTOP-dark.png:
 #   docs/desktops.sh PROGRAM
-# A bare X server has no theme, so no dark picture. Needs what the tests need on each.
+# A bare X server has no theme, so no dark picture; mutter and KWin give a client no
+# picture of the screen, so none of theirs. Needs what the tests need on each.
 set -euo pipefail
 exe=$(realpath "${1:?program}")
 docs=$(dirname "$(realpath "$0")")

@@ -50,7 +50,9 @@ bool IsDeviceName(std::string_view component) {
            IsPortNumber(stem.substr(3));
 }
 
-bool KeepsComponent(std::string_view component) {
+// Windows drops a period that ends any component of a path, and the blanks and periods that
+// end its last one ("File path formats"): "sub /x" reaches the folder "sub ", "sub./x" does not.
+bool KeepsComponent(std::string_view component, bool last) {
     const bool reservedCharacter = std::any_of(component.begin(), component.end(), [](char c) {
         return static_cast<unsigned char>(c) < 32 ||
                kReservedCharacters.find(c) != std::string_view::npos;
@@ -61,7 +63,7 @@ bool KeepsComponent(std::string_view component) {
     if (component.empty() || component == "." || component == "..") {
         return true;
     }
-    if (component.back() == '.' || component.back() == ' ') {
+    if (component.back() == '.' || (last && component.back() == ' ')) {
         return false;
     }
     return !IsDeviceName(component);
@@ -73,7 +75,7 @@ bool WindowsKeepsName(std::string_view name) {
     while (true) {
         const auto end = std::find_if(name.begin(), name.end(), IsSeparator);
         const std::string_view component(name.data(), static_cast<std::size_t>(end - name.begin()));
-        if (!KeepsComponent(component)) {
+        if (!KeepsComponent(component, end == name.end())) {
             return false;
         }
         if (end == name.end()) {

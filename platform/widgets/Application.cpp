@@ -36,9 +36,9 @@ std::string ApplicationTitle() {
 
 void Terminate() {
     // Queued, so the handler that asked for it finishes before the loops unwind.
+    const auto quit = [] { QCoreApplication::exit(0); };
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, quit, Qt::QueuedConnection);
 }
 
 } // namespace platform

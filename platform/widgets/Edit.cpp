@@ -66,8 +66,7 @@ bool TCustomEdit::event(QEvent* e) {
 bool TCustomEdit::RaiseKey(const TKeyEvent& handler, QKeyEvent* e) {
     if (!handler)
         return true;
-    const Word original =
-        VirtualKeyFromQt(e->key(), e->modifiers(), e->nativeScanCode(), NativeScanCodeSet());
+    const Word original = VirtualKeyFromQt(e->key(), e->modifiers(), NativeKeyOf(*e));
     Word key = original;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
     // A copy, so a handler that replaces itself is not destroyed while it runs.

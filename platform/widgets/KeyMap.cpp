@@ -1,50 +1,110 @@
 #include "platform/widgets/KeyMap.h"
 
+#include <QKeyEvent>
+
+#if defined(TALLYFOLD_XKB)
+#include "platform/widgets/XkbKeymap.h"
+
 #include <QGuiApplication>
 #include <QString>
+#endif
 
 namespace platform {
 
 namespace {
 
-// Top-row digit from the physical key, or -1.
-int DigitRowFromScanCode(quint32 scanCode, ScanCodeSet scanCodes) {
-    switch (scanCodes) {
-    case ScanCodeSet::Xkb:
-        if (scanCode >= 10 && scanCode <= 19)
-            return scanCode == 19 ? 0 : static_cast<int>(scanCode) - 9;
-        break;
-    case ScanCodeSet::Set1:
-        if (scanCode >= 0x02 && scanCode <= 0x0B)
-            return scanCode == 0x0B ? 0 : static_cast<int>(scanCode) - 1;
-        break;
-    case ScanCodeSet::None:
+constexpr int kNoDigit = -1;
+constexpr int kUnknown = -2; // the platform does not say which key it was
+
+// The keys that name no function: those whose meaning the layout gives.
+bool TypesACharacter(int key) {
+    return key < Qt::Key_Escape ||
+           (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay) ||
+           key == Qt::Key_unknown;
+}
+
+// The digit the pressed key bears in the active layout, kNoDigit, or kUnknown.
+int DigitOnKey(const NativeKey& native) {
+    switch (native.kind) {
+    case NativeKey::Windows:
+        if (native.symbol >= vk::Digit0 && native.symbol <= vk::Digit9)
+            return static_cast<int>(native.symbol - vk::Digit0);
+        return native.symbol != 0 ? kNoDigit : kUnknown;
+    case NativeKey::Xkb:
+        if (native.code == 0)
+            return kUnknown;
+        // A keymap that cannot be read leaves the digits Qt names.
+        return native.keymap != nullptr ? native.keymap->DigitOnKey(native.code, native.symbol)
+                                        : kNoDigit;
+    case NativeKey::None:
         break;
     }
-    return -1;
+    return kUnknown;
+}
+
+// The digit of a shifted digit-row symbol on a US keyboard, or -1.
+int UsShiftedDigit(int key) {
+    switch (key) {
+    case Qt::Key_Exclam:
+        return 1;
+    case Qt::Key_At:
+        return 2;
+    case Qt::Key_NumberSign:
+        return 3;
+    case Qt::Key_Dollar:
+        return 4;
+    case Qt::Key_Percent:
+        return 5;
+    case Qt::Key_AsciiCircum:
+        return 6;
+    case Qt::Key_Ampersand:
+        return 7;
+    case Qt::Key_Asterisk:
+        return 8;
+    case Qt::Key_ParenLeft:
+        return 9;
+    case Qt::Key_ParenRight:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
 
-ScanCodeSet NativeScanCodeSet() {
-    const QString name = QGuiApplication::platformName();
-    if (name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland")))
-        return ScanCodeSet::Xkb;
-    if (name == QLatin1String("windows") || name == QLatin1String("eglfs") ||
-        name == QLatin1String("linuxfb") || name == QLatin1String("vnc"))
-        return ScanCodeSet::Set1;
-    return ScanCodeSet::None;
+NativeKey NativeKeyOf(const QKeyEvent& event) {
+    NativeKey native;
+#if defined(Q_OS_WIN)
+    native.kind = NativeKey::Windows;
+    native.code = event.nativeScanCode();
+    native.symbol = event.nativeVirtualKey();
+#elif defined(TALLYFOLD_XKB)
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
+        native.kind = NativeKey::Xkb;
+        native.code = event.nativeScanCode();
+        native.symbol = event.nativeVirtualKey();
+        // Read only for the keys whose meaning the layout gives.
+        if (native.code != 0 && !event.modifiers().testFlag(Qt::KeypadModifier) &&
+            TypesACharacter(event.key()))
+            native.keymap = SessionKeymap();
+    }
+#else
+    static_cast<void>(event);
+#endif
+    return native;
 }
 
-Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
-                      ScanCodeSet scanCodes) {
+Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, const NativeKey& native) {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
-    // The digit row by position, as Windows names it whatever the layout prints on it; but
-    // a key that names a letter or a function (Enter, an arrow) keeps it: a virtual keyboard
-    // with its own keymap (an on-screen or remote one) puts any key at those codes.
+    // A letter keeps its key, and the keypad has keys of its own; of the others, a key that
+    // bears a digit in the layout is that digit's key, whatever it types (AZERTY's '&' key
+    // is VK_1), and a virtual keyboard's keymap (wtype's) may put anything at the codes a
+    // real keyboard has its digit row.
     const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-    if (!keypad && !letter && key < Qt::Key_Escape) {
-        const int digit = DigitRowFromScanCode(scanCode, scanCodes);
+    int digit = kUnknown;
+    if (!keypad && !letter && TypesACharacter(key)) {
+        digit = DigitOnKey(native);
         if (digit >= 0)
             return vk::Digit(digit);
     }
@@ -71,6 +131,12 @@ Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode
         default:
             break;
         }
+    }
+    // Without a word of the key from the platform (a synthetic event), Shift with a digit
+    // as on a US keyboard.
+    if (digit == kUnknown) {
+        if (const int shifted = UsShiftedDigit(key); shifted >= 0)
+            return vk::Digit(shifted);
     }
     switch (key) {
     case Qt::Key_Backspace:
@@ -165,27 +231,6 @@ Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode
     case Qt::Key_Apostrophe:
     case Qt::Key_QuoteDbl:
         return vk::Oem7;
-    // Shifted digit row, for events without a scan code (US layout).
-    case Qt::Key_Exclam:
-        return vk::Digit(1);
-    case Qt::Key_At:
-        return vk::Digit(2);
-    case Qt::Key_NumberSign:
-        return vk::Digit(3);
-    case Qt::Key_Dollar:
-        return vk::Digit(4);
-    case Qt::Key_Percent:
-        return vk::Digit(5);
-    case Qt::Key_AsciiCircum:
-        return vk::Digit(6);
-    case Qt::Key_Ampersand:
-        return vk::Digit(7);
-    case Qt::Key_Asterisk:
-        return vk::Digit(8);
-    case Qt::Key_ParenLeft:
-        return vk::Digit(9);
-    case Qt::Key_ParenRight:
-        return vk::Digit(0);
     default:
         return 0; // no virtual key
     }

@@ -29,6 +29,10 @@ INPUTS = [
 ]
 
 
+# How long anything may take to show up: a bound for a hang, never a speed.
+LIVENESS = 60
+
+
 class Failed(Exception):
     pass
 
@@ -73,6 +77,9 @@ def walk(acc):
 
 
 def role(acc):
+    # at-spi2-core 2.56 names the push button's role "button"; the tables keep the old name.
+    if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
     return acc.getRoleName()
 
 
@@ -110,16 +117,17 @@ class Session:
             lambda e: self.activated.append((role(e.source), e.source.name)), "window:activate")
         self.proc = subprocess.Popen([program, self.base], env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
-        self.app = within(15, self.find_app)
+        self.app = within(LIVENESS, self.find_app)
         check(self.app is not None, "the program never showed up on the accessibility bus")
-        self.window = within(10, self.find_window)
+        self.window = within(LIVENESS, self.find_window)
         check(self.window is not None, "no window named %r on the bus" % TITLE)
-        self.wid = within(10, lambda: subprocess.run(
+        self.wid = within(LIVENESS, lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Tallyfold v\\.1\\.0$"],
             capture_output=True, text=True).stdout.split()[:1])
         check(self.wid, "the window is not on the display")
         subprocess.run(["xdotool", "windowfocus", "--sync", self.wid[0]], check=True)
-        check(within(5, lambda: self.focused() is not None), "nothing has the focus at start")
+        check(within(LIVENESS, lambda: self.focused() is not None),
+              "nothing has the focus at start")
 
     def find_app(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -171,7 +179,7 @@ class Session:
 def scenario_tree(s):
     w = s.window
     check(role(w) in ("dialog", "frame"), "the window is a %r" % role(w))
-    check(within(3, lambda: (role(w), TITLE) in s.activated),
+    check(within(LIVENESS, lambda: (role(w), TITLE) in s.activated),
           "no window:activate for the window: %r" % s.activated)
     everything = s.objects()
     check(not [a for a in everything if a.name == "."], "the decorative dot is announced")
@@ -225,28 +233,31 @@ def scenario_values(s):
         # Typed digits do not count yet.
         check(value_of(start)[0] == 0, "typing alone changed Start to %r" % (value_of(start),))
         s.keys("Up")  # the typed 7 is what this step commits
-        check(within(3, lambda: value_of(start)[0] == 7), "7 then Up gives %r, not 7"
+        check(within(LIVENESS, lambda: value_of(start)[0] == 7), "7 then Up gives %r, not 7"
               % (value_of(start),))
-        check(within(3, lambda: ("Start", "object:property-change:accessible-value") in events),
+        check(within(LIVENESS,
+                     lambda: ("Start", "object:property-change:accessible-value") in events),
               "no value-changed event for Start after Up: %r" % events)
         s.keys("Up", "Prior")
-        check(within(3, lambda: value_of(start)[0] == 13), "Up, Page Up give %r"
+        check(within(LIVENESS, lambda: value_of(start)[0] == 13), "Up, Page Up give %r"
               % (value_of(start),))
 
         s.keys("Tab")  # to End
         s.type("5000")
         s.keys("Tab")  # the exit commit clamps into the range
-        check(within(3, lambda: value_of(end)[0] == 999), "5000 in End reads %r"
+        check(within(LIVENESS, lambda: value_of(end)[0] == 999), "5000 in End reads %r"
               % (value_of(end),))
 
         events.clear()
         s.keys("Up", "Up", "Up")  # Size: 1 -> 3 and stays there
-        check(within(3, lambda: value_of(size) == (3, 1, 3)), "Size after three Ups: %r"
+        check(within(LIVENESS, lambda: value_of(size) == (3, 1, 3)), "Size after three Ups: %r"
               % (value_of(size),))
-        check(within(3, lambda: ("Size", "object:property-change:accessible-value") in events),
+        check(within(LIVENESS,
+                     lambda: ("Size", "object:property-change:accessible-value") in events),
               "no value-changed event for Size: %r" % events)
         s.keys("End")
-        check(within(3, lambda: value_of(size)[0] == 1), "End key gives %r" % (value_of(size),))
+        check(within(LIVENESS, lambda: value_of(size)[0] == 1),
+              "End key gives %r" % (value_of(size),))
     finally:
         pyatspi.Registry.deregisterEventListener(on_value, "object:property-change:accessible-value")
 
@@ -261,7 +272,7 @@ def scenario_link(s):
     before = s.focused().name
     check(action.doAction(index), "the press action was refused")
     opened = lambda: os.path.exists(s.opened) and open(s.opened).read()  # noqa: E731
-    check(within(5, opened), "the press opened nothing")
+    check(within(LIVENESS, opened), "the press opened nothing")
     # URLs spell their scheme in lower case.
     check(opened().lower() == "mailto:%s\n" % CONTACT, "opened %r" % opened())
     check(s.proc.poll() is None, "the program ended")
@@ -277,25 +288,26 @@ def scenario_focus(s):
         f = s.focused()
         return (f.name, role(f)) if f is not None else None
 
-    check(within(3, lambda: now() == ("Name", "text")), "first focus on %r" % (now(),))
+    check(within(LIVENESS, lambda: now() == ("Name", "text")), "first focus on %r" % (now(),))
     # Backwards first, so that the group is entered from behind before it ever had the
     # focus; "Name" is the chosen placement.
     for expected in reversed(cycle[:-1]):
         s.keys("shift+Tab")
-        check(within(3, lambda: now() == expected),
+        check(within(LIVENESS, lambda: now() == expected),
               "Shift+Tab: %r, expected %r" % (now(), expected))
     s.keys("shift+Tab")
-    check(within(3, lambda: now() == ("Name", "text")), "back to %r" % (now(),))
+    check(within(LIVENESS, lambda: now() == ("Name", "text")), "back to %r" % (now(),))
     for expected in cycle:
         s.keys("Tab")
-        check(within(3, lambda: now() == expected), "Tab: %r, expected %r" % (now(), expected))
+        check(within(LIVENESS, lambda: now() == expected),
+              "Tab: %r, expected %r" % (now(), expected))
     # Choose "Extension" with an arrow; both directions now stop there.
     s.keys("Tab", "Tab", "Tab", "Tab", "Tab", "Down")
-    check(within(3, lambda: now() == ("Extension", "radio button")), "Down: %r" % (now(),))
+    check(within(LIVENESS, lambda: now() == ("Extension", "radio button")), "Down: %r" % (now(),))
     s.keys("Tab", "shift+Tab")
-    check(within(3, lambda: now() == ("Extension", "radio button")), "back: %r" % (now(),))
+    check(within(LIVENESS, lambda: now() == ("Extension", "radio button")), "back: %r" % (now(),))
     s.keys("shift+Tab", "Tab")
-    check(within(3, lambda: now() == ("Extension", "radio button")), "forth: %r" % (now(),))
+    check(within(LIVENESS, lambda: now() == ("Extension", "radio button")), "forth: %r" % (now(),))
 
 
 def switch_accessibility_on():

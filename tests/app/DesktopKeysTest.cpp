@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -66,6 +68,24 @@ bool GroupBoxTakesReturn() {
     QTest::keyClick(edit, Qt::Key_Return);
     return window.reached == 0;
 }
+
+// A theme that is not installed skips the whole run, saying what to install, so that the
+// keys are never checked under another theme in its place. The others are Qt's own.
+class InstalledTheme : public testing::Environment {
+public:
+    void SetUp() override {
+        if (ExpectedTheme() != QLatin1String("gtk3"))
+            return;
+        for (const QString& dir : QCoreApplication::libraryPaths())
+            if (QFile::exists(dir + QStringLiteral("/platformthemes/libqgtk3.so")))
+                return;
+        std::printf(
+            "skipped, the gtk3 platform theme is missing (install qt6-gtk-platformtheme)\n");
+        std::fflush(stdout);
+        std::_Exit(77);
+    }
+};
+testing::Environment* const kInstalledTheme = testing::AddGlobalTestEnvironment(new InstalledTheme);
 
 bool LibraryLoaded(const char* name) {
     QFile maps(QStringLiteral("/proc/self/maps"));

@@ -109,6 +109,65 @@ TEST_F(MainWindowTest, BadNumberShowsTheConversionBoxAndRunsNothing) {
     EXPECT_TRUE(Form().isVisible());
 }
 
+// A field left with text that is no number keeps its value, and the action reads it: after
+// the box that leaving it showed, Make IT! runs, however it is pressed.
+struct AfterBadNumber {
+    const char* name;
+    bool inStart; // the bad text in ie_start (End raised to 1 first), else in ie_end
+    const char* text;
+    void (*makeIt)(app::TForm1&);
+    QStringList made;
+};
+
+class MainWindowAfterBadNumber : public MainWindowTest,
+                                 public testing::WithParamInterface<AfterBadNumber> {};
+
+TEST_P(MainWindowAfterBadNumber, MakeItReadsTheValueTheFieldKept) {
+    const AfterBadNumber& c = GetParam();
+    ModalBoxes boxes;
+    Type("n");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab); // ie_end
+    if (c.inStart) {
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    Type(c.text);
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QString("'%1' is not a valid integer value.").arg(c.text));
+    // As the desktop does once the box has gone.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    c.makeIt(Form());
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(Created(), c.made);
+    EXPECT_EQ(LoopExitCode(), 0);
+}
+
+void ClickMakeIt(app::TForm1& form) {
+    QTest::mouseClick(form.btn_ok, Qt::LeftButton);
+}
+
+void ClickNameAndEnter(app::TForm1& form) {
+    QTest::mouseClick(form.edt_name, Qt::LeftButton);
+    Press(Qt::Key_Return);
+}
+
+void EnterWhereTheFocusWent(app::TForm1&) {
+    Press(Qt::Key_Return);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowAfterBadNumber,
+    testing::Values(
+        AfterBadNumber{"StartDashThenClick", true, "-", ClickMakeIt, {"n0", "n1"}},
+        AfterBadNumber{"StartDashThenEnterInName", true, "-", ClickNameAndEnter, {"n0", "n1"}},
+        AfterBadNumber{
+            "EndOutOfRangeThenEnterInSize", false, "2147483648", EnterWhereTheFocusWent, {"n0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoopWithZeroAndLeavesItUpTillThen) {
     bool upAfterClose = false;
     QTimer::singleShot(0, [&] {

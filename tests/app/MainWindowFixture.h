@@ -21,10 +21,12 @@
 namespace apptest {
 
 inline constexpr int kStillRunning = -1000;
+// How long what is under way may take to end: a bound for a hang, never a speed.
+inline constexpr int kLivenessMs = 60000;
 
 // Runs the message loop: the exit code of a quit request already queued (or posted
 // while it runs), or kStillRunning when none came within the time.
-inline int LoopExitCode(int waitMs = 2000) {
+inline int LoopExitCode(int waitMs = kLivenessMs) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
@@ -64,7 +66,7 @@ protected:
         form_->show();
         // Without a window manager the window takes the keyboard itself.
         form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kLivenessMs));
     }
 
     void TearDown() override {

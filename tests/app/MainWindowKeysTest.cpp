@@ -100,7 +100,7 @@ TEST_P(DialogKeys, PressTheRightButton) {
     Press(c.key, c.modifiers);
 
     EXPECT_EQ(Created(), c.runsAction ? QStringList{"x0"} : QStringList{});
-    EXPECT_EQ(LoopExitCode(c.ends ? 2000 : 200), c.ends ? 0 : kStillRunning);
+    EXPECT_EQ(LoopExitCode(c.ends ? apptest::kLivenessMs : 200), c.ends ? 0 : kStillRunning);
     EXPECT_TRUE(boxes.seen.empty());
 }
 

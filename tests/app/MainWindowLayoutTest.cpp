@@ -6,6 +6,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/PrintTo.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -29,6 +30,10 @@ struct Placed {
 };
 
 TEST_F(MainWindowTest, ControlsSitAsStoredWithTheirCaptionsAndFonts) {
+#ifndef _WIN32
+    if (!QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        GTEST_SKIP() << "the font Liberation Sans is missing (install fonts-liberation2)";
+#endif
     const QString credit = QString::fromLatin1(app::CreditText.data(), app::CreditText.size());
     const QString contact =
         QString::fromLatin1(app::ContactAddress.data(), app::ContactAddress.size());

@@ -4,6 +4,7 @@
 #include "platform/core/Convert.h"
 
 #include <QApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -53,7 +54,6 @@ long StepOrArrowKeys(const std::vector<int>& keys) {
 bool Activate(QWidget* window) {
     window->show();
     window->activateWindow();
-    QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
 }
 
@@ -170,6 +170,23 @@ TEST_F(EditWindow, StepKeysAreTheControlsAheadOfTheWindowsShortcuts) {
     Key(Qt::Key_Home);
     EXPECT_EQ(edit->Position(), 999);
     EXPECT_EQ(fired, 0);
+}
+
+// Whether the platform's input methods (the compose table that takes a dead key and the
+// key after it, IBus) may take the keys of the focused control, asked as they ask it.
+bool FocusTakesInputMethods() {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// The number field takes none, so every key, a dead key too, goes down to EditKeyDown; the
+// plain edit still composes.
+TEST_F(EditWindow, TakesNoInputMethod) {
+    EXPECT_FALSE(FocusTakesInputMethods());
+    plain->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(plain->hasFocus());
+    EXPECT_TRUE(FocusTakesInputMethods());
 }
 
 TEST_F(EditWindow, LeftAndRightMoveTheCaretOnly) {

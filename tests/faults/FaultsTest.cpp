@@ -129,7 +129,7 @@ TEST_F(Faults, FullFileSystemMakesWhatFitsAndOneBoxForEveryOtherNumber) {
             return testsupport::kSkip + Errno("cannot mount a tmpfs");
         }
         WriteFile(mnt / "keep", "kept content");
-        struct statvfs info {};
+        struct statvfs info = {};
         if (statvfs(mnt.c_str(), &info) != 0) {
             return Errno("statvfs");
         }
@@ -149,13 +149,26 @@ TEST_F(Faults, FullFileSystemMakesWhatFitsAndOneBoxForEveryOtherNumber) {
     EXPECT_EQ(result.report, "as expected");
 }
 
-TEST_F(Faults, UnprivilegedUserInARootOwnedBaseGetsOneBoxPerNumber) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run the series as another user";
-    }
+// As root, uid 65534 in a root-owned base; as anyone else, the user in a base of their own
+// whose write permission is taken away (root's would be ignored).
+TEST_F(Faults, ABaseTheUserMayNotWriteGetsOneBoxPerNumber) {
     const fs::path base = dir_.path() / "base";
     fs::create_directory(base);
     Fill(base);
+    if (geteuid() != 0) {
+        const auto write =
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(base, write, fs::perm_options::remove);
+        const bool writable = access(base.c_str(), W_OK) == 0;
+        const std::string outcome = Observe(
+            dir_.path(), [&] { return writable ? -1 : RunSeries(base.string() + "/", 1, 4); });
+        fs::permissions(base, fs::perms::owner_write, fs::perm_options::add);
+        if (writable) {
+            GTEST_SKIP() << "this user writes where the permissions forbid it";
+        }
+        EXPECT_EQ(outcome, Outcome(4, {}, {}));
+        return;
+    }
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
@@ -261,12 +274,12 @@ TEST_F(Faults, BasesThatAreNoDirectory) {
         testsupport::TempDir dir;
         Fill(dir.path());
         const std::string base = c.prepare(dir.path());
-        struct stat devNull {};
+        struct stat devNull = {};
         ASSERT_EQ(stat("/dev/null", &devNull), 0);
         EXPECT_EQ(Observe(dir.path(), [&] { return RunSeries(base, 1, 3); }),
                   Outcome(c.boxes, c.created, {}))
             << c.what;
-        struct stat devNullAfter {};
+        struct stat devNullAfter = {};
         ASSERT_EQ(stat("/dev/null", &devNullAfter), 0);
         EXPECT_TRUE(S_ISCHR(devNullAfter.st_mode) && devNullAfter.st_rdev == devNull.st_rdev &&
                     devNullAfter.st_mode == devNull.st_mode)

@@ -4,6 +4,7 @@
 kio and fma files are desktop entries with keys of their own: desktop-file-validate
 checks their syntax, and only its complaints about those keys are let through. Every
 file is then read as its file manager reads it, for a folder and for the background."""
+import shutil
 import subprocess
 import sys
 
@@ -27,6 +28,8 @@ FOREIGN = {
 
 problems = []
 if fmt in FOREIGN:
+    if shutil.which("desktop-file-validate") is None:
+        menus.skip("desktop-file-validate is missing (install desktop-file-utils)")
     out = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
     for line in (out.stdout + out.stderr).splitlines():
         if not any(allowed in line for allowed in FOREIGN[fmt]):

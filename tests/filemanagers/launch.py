@@ -2,12 +2,18 @@
 """Starts the command of one menu entry as its file manager would, on the folder given
 as the argument: FM_FORMAT (kio, nemo, fma, nautilus), FM_FILE, FM_CASE (folder or
 background), FM_SLASH=1 for the folder written with a trailing slash, and FM_ELSEWHERE,
-the directory it runs in, as a file manager runs in wherever it was started."""
+the directory it runs in, as a file manager runs in wherever it was started.
+    launch.py --check    exits 77, saying what to install, where FM_FORMAT cannot be read"""
 import os
 import sys
 import time
 
 import menus
+
+if sys.argv[1:] == ["--check"]:
+    if os.environ["FM_FORMAT"] == "nautilus":
+        menus.require_nautilus()
+    sys.exit(0)
 
 folder = sys.argv[-1].rstrip("/") + ("/" if os.environ.get("FM_SLASH") == "1" else "")
 fmt, path, case = os.environ["FM_FORMAT"], os.environ["FM_FILE"], os.environ["FM_CASE"]

@@ -3,11 +3,22 @@ selected folder ("folder") or the background of an open folder ("background").""
 import importlib.util
 import os
 import re
+import sys
 
-import gi
 
-gi.require_version("GLib", "2.0")
-gi.require_version("Gio", "2.0")
+def skip(why):
+    """Ends the check as skipped (exit 77), saying what to install."""
+    print(f"skipped, {why}")
+    sys.exit(77)
+
+
+try:
+    import gi
+
+    gi.require_version("GLib", "2.0")
+    gi.require_version("Gio", "2.0")
+except (ImportError, ValueError):
+    skip("GLib's Python bindings are missing (install python3-gi)")
 from gi.repository import Gio, GLib  # noqa: E402
 
 LABEL = "Make numbered folders here…"
@@ -239,8 +250,15 @@ class FakeFileInfo:
         return self.get_location().get_uri()
 
 
+def require_nautilus():
+    try:
+        gi.require_version("Nautilus", "4.0")
+    except ValueError:
+        skip("Nautilus's extension bindings are missing (install python3-nautilus)")
+
+
 def load_nautilus_extension(path):
-    gi.require_version("Nautilus", "4.0")
+    require_nautilus()
     from gi.repository import Nautilus
 
     found = importlib.util.spec_from_file_location("tallyfold_nautilus", path)

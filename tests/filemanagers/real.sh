@@ -12,18 +12,19 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() {
-  echo "$fm: skipped, $1 (scripts/bootstrap installs it)"
+  echo "$fm: skipped, $1"
   exit 77
 }
-for tool in Xvfb xdotool openbox xprop "$fm" dbus-run-session; do
-  command -v "$tool" >/dev/null || skip "$tool is missing"
+for tool in Xvfb:xvfb xdotool:xdotool openbox:openbox xprop:x11-utils "$fm:$fm" \
+  dbus-run-session:dbus; do
+  command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is missing (install ${tool#*:})"
 done
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "pyatspi is missing"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "pyatspi is missing (install python3-pyatspi)"
 case "$fm" in
 pcmanfm)
   # PCManFM shows custom actions through a module of libfm's, which it only recommends.
   compgen -G "/usr/lib/*/libfm/modules/gtk-menu-actions.so" >/dev/null ||
-    skip "libfm-modules is missing"
+    skip "its custom actions module is missing (install libfm-modules)"
   entries=file-manager/actions
   ;;
 nemo) entries=nemo/actions ;;
@@ -41,10 +42,22 @@ cleanup() {
 trap cleanup EXIT
 
 # A user of its own: no configuration, the entries in the user's data directory, and
-# tallyfold on the PATH. Settings stay in memory.
+# tallyfold on the PATH. Settings stay in memory. The system's data is the file manager's
+# own (schemas, icons, MIME types) without the menu entries other packages put there (an
+# installed Tallyfold's among them), and none of the system's configuration. English, as
+# the status bar is read.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/$entries" "$XDG_RUNTIME_DIR" "$work/bin"
+export XDG_DATA_DIRS=$work/share XDG_CONFIG_DIRS=$work/etc-xdg LC_ALL=C.UTF-8
+unset LANGUAGE
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/$entries" "$XDG_RUNTIME_DIR" "$work/bin" \
+  "$XDG_CONFIG_DIRS" "$work/share/nemo"
+for d in /usr/share/*; do
+  case "${d##*/}" in file-manager | nemo) ;; *) ln -s "$d" "$work/share/" ;; esac
+done
+for d in /usr/share/nemo/*; do
+  [ "${d##*/}" = actions ] || ln -s "$d" "$work/share/nemo/"
+done
 chmod 700 "$XDG_RUNTIME_DIR"
 cp "$@" "$XDG_DATA_HOME/$entries/"
 export GSETTINGS_BACKEND=memory
@@ -58,7 +71,8 @@ start_xvfb "$work" 1024x768 ||
 # A window manager, so that the windows get the keyboard as they open.
 openbox >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.05; done
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null; }
+within 60 wm_up || { echo "$fm: FAILED: openbox did not start: $(cat "$work/wm.log")" >&2; exit 1; }
 
 # A session bus of its own, with the accessibility bus on it, to find the menu item by
 # its name.

@@ -18,6 +18,10 @@ LABEL = "Make numbered folders here…"
 SERIES = ["disc01", "disc02", "disc03"]
 
 
+# How long anything may take to show up: a bound for a hung program, never a speed.
+LIVENESS = 60
+
+
 class Failed(Exception):
     pass
 
@@ -60,7 +64,7 @@ def find_menu_item(app):
 
 def run_tallyfold():
     """Makes the typical series in the window that just opened, as e2e.sh does."""
-    wid = within(15, lambda: xdotool("search", "--onlyvisible", "--name", "^Tallyfold v\\.1\\.0$").split())
+    wid = within(LIVENESS, lambda: xdotool("search", "--onlyvisible", "--name", "^Tallyfold v\\.1\\.0$").split())
     if not wid:
         raise Failed("the Tallyfold window did not appear")
     xdotool("windowactivate", "--sync", wid[0])
@@ -69,7 +73,7 @@ def run_tallyfold():
                  ["key", "--delay", "30", "Tab", "Up", "Return"]):
         xdotool(*step)
     gone = lambda: not xdotool("search", "--onlyvisible", "--name", "^Tallyfold v\\.1\\.0$").split()
-    if not within(10, gone):
+    if not within(LIVENESS, gone):
         raise Failed("the Tallyfold window did not close")
 
 
@@ -92,15 +96,15 @@ def main():
     fm = subprocess.Popen([fm_name, folder], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=work)
     try:
         desktop = pyatspi.Registry.getDesktop(0)
-        app = within(20, lambda: next(a for a in desktop if a is not None and a.name == fm_name))
+        app = within(LIVENESS, lambda: next(a for a in desktop if a is not None and a.name == fm_name))
         if app is None:
             raise Failed(f"{fm_name} never showed up on the accessibility bus")
-        wid = within(10, lambda: xdotool("search", "--onlyvisible", "--name", "^my series -x é$").split())
+        wid = within(LIVENESS, lambda: xdotool("search", "--onlyvisible", "--name", "^my series -x é$").split())
         if not wid:
             raise Failed(f"no {fm_name} window for the folder")
         # The folder is read after the window shows: keys before that select nothing.
         loaded = lambda: any(re.search(r"\b1 item\b", a.name or "") for a in walk(app))
-        if not within(20, loaded):
+        if not within(LIVENESS, loaded):
             raise Failed("the status bar never counted the one item")
         xdotool("windowactivate", "--sync", wid[0])
         geometry = dict(line.split("=") for line in
@@ -119,10 +123,10 @@ def main():
             xdotool("windowactivate", "--sync", wid[0])
             xdotool(*select)
             # The status bar names the folder while it is selected.
-            if not within(10, lambda: any('"-y ü"' in (a.name or "") for a in walk(app)) == selected):
+            if not within(LIVENESS, lambda: any('"-y ü"' in (a.name or "") for a in walk(app)) == selected):
                 raise Failed(f"the folder -y ü is {'not ' if selected else ''}selected")
             xdotool(*open_menu)
-            item = within(10, lambda: find_menu_item(app))
+            item = within(LIVENESS, lambda: find_menu_item(app))
             if item is None:
                 raise Failed(f"no '{LABEL}' on the menu of {where}")
             item.queryAction().doAction(0)

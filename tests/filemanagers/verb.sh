@@ -22,6 +22,16 @@ exec "$program" "\$@"
 EOF
 chmod +x "$work/bin/tallyfold"
 export PATH="$work/bin:$PATH" E2E_BASE_NAME=$name FM_ELSEWHERE=$work/elsewhere
+# A user of its own, in English, with none of the system's XDG data or configuration.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_DIRS=$work/etc-xdg XDG_DATA_DIRS=$work/share
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_DIRS" "$XDG_DATA_DIRS"
+
+# What reads the entry: Debian's Python with GLib's bindings (and Nautilus's).
+[ -x /usr/bin/python3 ] || { echo "verb: skipped, /usr/bin/python3 is missing (install python3)"; exit 77; }
+/usr/bin/python3 "$here/launch.py" --check || exit $?
 
 for slash in 0 1; do
   rm -f "$work/started"

@@ -1,116 +1,232 @@
-// Asking a D-Bus socket whether it answers, within a time limit.
-#include "platform/widgets/BusProbe.h"
+// The buses asked at start: each misbehaviour found silent within its time, as the bus
+// library itself would meet it, and a working bus never dropped for another's time.
+#include "platform/core/Buses.h"
 
-#include <QTemporaryDir>
+#include "tests/support/FakeBus.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <dbus/dbus.h>
+
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using platform::BusAnswer;
+using platform::BusEnvironment;
+using platform::CutFor;
 using platform::ProbeBus;
+using platform::ProbeBuses;
+using testsupport::AccessibilityService;
+using testsupport::DaemonBus;
+using testsupport::FakeBus;
+using testsupport::Misbehaviour;
 using namespace std::chrono_literals;
 
-// A listening unix socket; the kernel completes connections to it whether or not anyone
-// accepts them, as a wedged bus does.
-class Listener {
-public:
-    explicit Listener(const std::string& name, bool abstract = false) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
-        name.copy(a.sun_path + offset, sizeof a.sun_path - 1 - offset);
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                                   name.size() + (abstract ? 0 : 1));
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), length) == 0 &&
-              ::listen(fd_, 8) == 0;
-    }
-    ~Listener() {
-        if (answering_.joinable()) {
-            ::shutdown(fd_, SHUT_RDWR); // ends an accept still waiting
-            answering_.join();
-        }
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return ok_; }
-
-    // Takes one connection, reads the client's first line and replies as a bus does.
-    void AnswerOnce() {
-        answering_ = std::thread([fd = fd_] {
-            const int c = ::accept(fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            char line[256];
-            const ssize_t n = ::read(c, line, sizeof line);
-            if (n > 0) {
-                const char reply[] = "REJECTED EXTERNAL\r\n";
-                static_cast<void>(::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL));
-            }
-            ::close(c);
-        });
-    }
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-    std::thread answering_;
-};
+// For a bus that must be found silent, and one that must answer or fail by itself: the
+// second is a liveness bound only.
+constexpr auto SilentTime = 300ms;
+constexpr auto AnswerTime = 30s;
 
 class BusProbe : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
-    QTemporaryDir dir_;
+    std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+
+    // A working bus, or the test is skipped.
+    std::unique_ptr<DaemonBus> Daemon(const std::string& name) {
+        auto daemon = std::make_unique<DaemonBus>(dir_.path(), name);
+        return daemon->started() ? std::move(daemon) : nullptr;
+    }
+
+    testsupport::TempDir dir_;
 };
 
-TEST_F(BusProbe, SilentOnlyWhenItTakesTheConnectionAndNeverAnswers) {
-    Listener silent(Path("silent"));
-    Listener answering(Path("answering"));
-    ASSERT_TRUE(silent.ok() && answering.ok());
-    answering.AnswerOnce();
+#define DAEMON_OR_SKIP(var, name)                                                                  \
+    const auto var = Daemon(name);                                                                 \
+    if (!var)                                                                                      \
+    GTEST_SKIP() << "dbus-daemon is missing (install dbus-daemon)"
 
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(ProbeBus("unix:path=" + Path("silent"), 200ms), BusAnswer::Silent);
-    EXPECT_GE(std::chrono::steady_clock::now() - begin, 200ms); // it waited the time out
-    EXPECT_EQ(ProbeBus("unix:path=" + Path("answering") + ",guid=0123", 5s), BusAnswer::Answers);
-    EXPECT_EQ(ProbeBus("unix:path=" + Path("nothing-here"), 5s), BusAnswer::Absent);
-    EXPECT_EQ(ProbeBus("", 5s), BusAnswer::Absent);
+TEST_F(BusProbe, EachMisbehaviourIsSilentAsTheBusLibraryMeetsIt) {
+    const FakeBus silent(Misbehaviour::Silent, Path("a b"));
+    const FakeBus queueFull(Misbehaviour::QueueFull, Path("queue"));
+    const FakeBus bytes(Misbehaviour::Bytes, Path("bytes"));
+    const FakeBus okGuid(Misbehaviour::OkGuid, Path("ok"));
+    const FakeBus tcpSilent(Misbehaviour::Silent, "");
+    const FakeBus tcpClosed(Misbehaviour::Closed, "");
+    const std::string abstractName = "tallyfold-probe-" + std::to_string(::getpid());
+    const int abstract = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    abstractName.copy(a.sun_path + 1, sizeof a.sun_path - 2);
+    ASSERT_EQ(
+        ::bind(abstract, reinterpret_cast<sockaddr*>(&a),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size())),
+        0);
+    ASSERT_EQ(::listen(abstract, 8), 0); // the kernel takes connections, nobody answers
+
+    const std::string nothing = "unix:path=" + Path("nothing-here");
+    const std::string rows[] = {
+        silent.address(), // an escaped path ("a%20b")
+        queueFull.address(),
+        bytes.address(),
+        okGuid.address(),
+        "unix:abstract=" + abstractName + ",guid=0123",
+        // Each address in order, as the library goes on from one that takes nothing.
+        tcpClosed.address() + ";" + silent.address(),
+        nothing + ";" + okGuid.address(),
+        tcpSilent.address(),
+    };
+    for (const std::string& addresses : rows) {
+        SCOPED_TRACE(addresses);
+        EXPECT_EQ(ProbeBus(addresses, SilentTime), BusAnswer::Silent);
+    }
+    ::close(abstract);
 }
 
-TEST_F(BusProbe, ReadsTheAddressListAsTheBusLibraryDoes) {
-    Listener silent(Path("a b"));
-    const std::string abstractName = "tallyfold-probe-" + std::to_string(::getpid());
-    Listener abstract(abstractName, true);
-    ASSERT_TRUE(silent.ok() && abstract.ok());
-    const std::string escaped = "unix:path=" + Path("a%20b");
-    struct Row {
+TEST_F(BusProbe, AbsentWhereTheLibraryGivesUpAtOnceAndAnswersWhereItWorks) {
+    const FakeBus hangsUp(Misbehaviour::HangsUp, Path("hangs-up"));
+    const FakeBus tcpClosed(Misbehaviour::Closed, "");
+    DAEMON_OR_SKIP(daemon, "bus");
+    const std::string nothing = "unix:path=" + Path("nothing-here");
+    const struct {
         std::string addresses;
         BusAnswer answer;
+    } rows[] = {
+        {nothing, BusAnswer::Absent},
+        {"", BusAnswer::Absent},
+        {platform::DisabledBusAddress, BusAnswer::Absent},
+        {hangsUp.address(), BusAnswer::Absent},
+        {tcpClosed.address(), BusAnswer::Absent},
+        {daemon->address(), BusAnswer::Answers},
+        {nothing + ";" + tcpClosed.address() + ";" + daemon->address(), BusAnswer::Answers},
     };
-    const Row rows[] = {
-        {escaped, BusAnswer::Silent},
-        // The first address that takes the connection counts.
-        {"unix:path=" + Path("nothing-here") + ";" + escaped, BusAnswer::Silent},
-        {"unix:abstract=" + abstractName + ",guid=0123", BusAnswer::Silent},
-        {"unix:abstract=" + abstractName + "-not", BusAnswer::Absent},
-        // Not tried here: the toolkit is left to them.
-        {"tcp:host=localhost,port=1", BusAnswer::NotProbed},
-        {"autolaunch:", BusAnswer::NotProbed},
-        {"unix:path=" + Path("nothing-here") + ";autolaunch:", BusAnswer::NotProbed},
-    };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.addresses);
-        EXPECT_EQ(ProbeBus(row.addresses, 100ms), row.answer);
+        EXPECT_EQ(ProbeBus(row.addresses, AnswerTime), row.answer);
     }
+}
+
+TEST_F(BusProbe, EachBusHasATimeOfItsOwn) {
+    // The session bus silent and AT_SPI_BUS_ADDRESS naming a working bus, or a silent one.
+    const FakeBus silentSession(Misbehaviour::OkGuid, Path("session"));
+    const FakeBus silentAccessibility(Misbehaviour::Silent, Path("accessibility"));
+    DAEMON_OR_SKIP(accessibility, "accessibility-bus");
+    const auto time = 3s; // both at once: the working one needs only its own share of it
+
+    BusEnvironment environment{silentSession.address(), std::nullopt, accessibility->address()};
+    platform::BusReport report = ProbeBuses(environment, time);
+    EXPECT_EQ(report.session, BusAnswer::Silent);
+    EXPECT_EQ(report.accessibility, BusAnswer::Answers);
+    platform::BusCut cut = CutFor(report);
+    EXPECT_TRUE(cut.session);
+    EXPECT_FALSE(cut.accessibility);
+    EXPECT_EQ(cut.line, "tallyfold: the session bus (" + silentSession.address() +
+                            ") does not answer; starting without it");
+
+    environment.accessibility = silentAccessibility.address();
+    const auto begin = std::chrono::steady_clock::now();
+    report = ProbeBuses(environment, time);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * time); // side by side
+    cut = CutFor(report);
+    EXPECT_TRUE(cut.session && cut.accessibility);
+    EXPECT_EQ(cut.line, "tallyfold: the session bus (" + silentSession.address() +
+                            ") and the accessibility bus (" + silentAccessibility.address() +
+                            ") do not answer; starting without them and without the "
+                            "screen-reader bridge");
+}
+
+TEST_F(BusProbe, FindsTheAccessibilityBusThroughTheSessionBusAsTheBridgeDoes) {
+    DAEMON_OR_SKIP(session, "session-bus");
+    DAEMON_OR_SKIP(accessibility, "accessibility-bus");
+    const FakeBus silent(Misbehaviour::Silent, Path("silent"));
+    const std::string silentLine = "tallyfold: the accessibility bus (" + silent.address() +
+                                   ") does not answer; starting without the screen-reader bridge";
+    const struct {
+        const char* what;
+        bool service;        // org.a11y.Bus runs on the session bus
+        std::string address; // what its GetAddress says; empty: it never answers
+        BusAnswer answer;
+        std::string named; // in the line on stderr; empty: no line
+    } rows[] = {
+        {"no launcher", false, "", BusAnswer::Absent, ""},
+        {"a working bus", true, accessibility->address(), BusAnswer::Answers, ""},
+        {"a silent bus", true, silent.address(), BusAnswer::Silent, silentLine},
+        {"a launcher that never answers", true, "", BusAnswer::Silent,
+         "tallyfold: the accessibility bus (org.a11y.Bus on the session bus) does not answer; "
+         "starting without the screen-reader bridge"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<AccessibilityService> service;
+        if (row.service)
+            service = std::make_unique<AccessibilityService>(session->address(), row.address);
+        // With AT_SPI_BUS_ADDRESS set but empty, as unset.
+        for (const std::optional<std::string>& given : {std::optional<std::string>(), {""}}) {
+            const auto report =
+                ProbeBuses({session->address(), std::nullopt, given},
+                           row.answer == BusAnswer::Silent ? SilentTime : AnswerTime);
+            EXPECT_EQ(report.session, BusAnswer::Answers);
+            EXPECT_EQ(report.accessibility, row.answer);
+            const platform::BusCut cut = CutFor(report);
+            EXPECT_FALSE(cut.session);
+            EXPECT_EQ(cut.accessibility, !row.named.empty());
+            EXPECT_EQ(cut.line, row.named);
+        }
+    }
+}
+
+TEST_F(BusProbe, AThreadLeftBehindHoldsNothingTheToolkitNeeds) {
+    // Left blocked in connect on a full queue, as the library makes it, and asked again.
+    const FakeBus queueFull(Misbehaviour::QueueFull, Path("queue"));
+    DAEMON_OR_SKIP(daemon, "bus");
+    EXPECT_EQ(ProbeBus(queueFull.address(), SilentTime), BusAnswer::Silent);
+    EXPECT_EQ(ProbeBus(queueFull.address(), SilentTime), BusAnswer::Silent);
+    // The toolkit then connects as it does, through the library's locks.
+    ASSERT_EQ(::setenv("DBUS_SESSION_BUS_ADDRESS", daemon->address().c_str(), 1), 0);
+    auto toolkit = std::async(std::launch::async, [&] {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+        DBusConnection* other = dbus_connection_open_private(daemon->address().c_str(), &error);
+        const bool registered = session != nullptr && other != nullptr &&
+                                dbus_bus_register(other, &error) &&
+                                dbus_bus_get_unique_name(other) != nullptr;
+        for (DBusConnection* c : {session, other}) {
+            if (c != nullptr) {
+                dbus_connection_close(c);
+                dbus_connection_unref(c);
+            }
+        }
+        dbus_error_free(&error);
+        return registered;
+    });
+    ASSERT_EQ(toolkit.wait_for(60s), std::future_status::ready) << "the toolkit hangs";
+    EXPECT_TRUE(toolkit.get());
+}
+
+TEST_F(BusProbe, TheSessionBusAddressAsTheLibraryMakesIt) {
+    const std::string runtime = Path("run time");
+    std::filesystem::create_directory(runtime);
+    BusEnvironment environment{std::nullopt, runtime, std::nullopt};
+    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // no bus there
+    testsupport::WriteFile(runtime + "/bus", "");
+    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // not a socket
+    std::filesystem::remove(runtime + "/bus");
+    const FakeBus user(Misbehaviour::Silent, runtime + "/bus");
+    EXPECT_EQ(platform::SessionBusAddress(environment), user.address());
+    EXPECT_EQ(user.address(), "unix:path=" + Path("run%20time") + "/bus");
+    environment.session = "";
+    EXPECT_EQ(platform::SessionBusAddress(environment), user.address()); // empty: unset
+    environment.session = "unix:path=/elsewhere";
+    EXPECT_EQ(platform::SessionBusAddress(environment), "unix:path=/elsewhere");
+    EXPECT_EQ(platform::SessionBusAddress({}), "autolaunch:");
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(MakeDirectoryTest, GivesTheDefaultAccessRights) {
     const mode_t mask = umask(0022);
     umask(mask);
     ASSERT_TRUE(platform::MakeDirectory(At("rights")));
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(At("rights").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
 }

@@ -35,7 +35,6 @@ protected:
 bool Activate(QWidget* window) {
     window->show();
     window->activateWindow();
-    QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
 }
 

@@ -6,12 +6,13 @@
 
 namespace testsupport {
 
+// clang-format 14 and 19 lay a requires-clause out each its own way.
+// clang-format off
 template <class Row>
-requires requires(const Row& row, std::ostream& os) {
-    os << row.name;
-}
+requires requires(const Row& row, std::ostream& os) { os << row.name; }
 void PrintTo(const Row& row, std::ostream* os) {
     *os << row.name;
 }
+// clang-format on
 
 } // namespace testsupport

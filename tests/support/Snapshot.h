@@ -49,7 +49,7 @@ inline Snapshot TakeSnapshot(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     Snapshot snapshot;
     const auto add = [&snapshot](const fs::path& path, const std::string& name) {
-        struct stat info {};
+        struct stat info = {};
         if (lstat(path.c_str(), &info) != 0) {
             return;
         }

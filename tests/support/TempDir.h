@@ -20,28 +20,7 @@ namespace testsupport {
 
 class TempDir {
 public:
-    TempDir() {
-        namespace fs = std::filesystem;
-#ifdef _WIN32
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const fs::path candidate =
-                fs::temp_directory_path() / ("tallyfold-" + std::to_string(random()));
-            if (fs::create_directory(candidate)) {
-                path_ = candidate;
-            }
-        }
-        if (path_.empty()) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-#else
-        std::string pattern = (fs::temp_directory_path() / "tallyfold-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        }
-        path_ = pattern;
-#endif
-    }
+    TempDir() : path_(Create()) {}
     ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -49,20 +28,39 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const {
-        return path_;
-    }
+    const std::filesystem::path& path() const { return path_; }
     // The directory as a text, with or without the separator after it.
-    std::string str() const {
-        return path_.string();
-    }
+    std::string str() const { return path_.string(); }
     std::string prefix() const {
         return path_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     }
 
 private:
+    static std::filesystem::path Create();
+
     std::filesystem::path path_;
 };
+
+inline std::filesystem::path TempDir::Create() {
+    namespace fs = std::filesystem;
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("tallyfold-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            return candidate;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary directory");
+#else
+    std::string pattern = (fs::temp_directory_path() / "tallyfold-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    }
+    return pattern;
+#endif
+}
 
 // Every entry below root, relative and sorted; directories end with "/".
 inline std::vector<std::string> Tree(const std::filesystem::path& root) {

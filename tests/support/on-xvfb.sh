@@ -20,6 +20,11 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 export XDG_RUNTIME_DIR="$work/runtime"
+# A home and configuration of its own: a theme reads nothing of the user's (kdeglobals,
+# GTK's settings).
+mkdir "$work/home" "$work/home/.config" "$work/home/.cache" "$work/home/.local"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_DATA_HOME="$work/home/.local"
 # No session bus on this display; keep the command off the developer's one.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own:
 #   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
-# Builds the package twice (same contents), checks the program's version in its File table,
+# Builds the package twice (the same bytes), checks the program's version in its File table,
 # installs it silently, checks files, shortcut, installed-programs entry and context-menu
 # command lines, makes a series with the installed program started from each context-menu
 # entry's command line (a folder with a space, a folder's background on a drive root, a
@@ -91,16 +91,18 @@ next="$work/next/tallyfold-1.0.1-windows-x64.msi"
 # msidump writes binary columns below its current folder whatever -d says.
 dump() { mkdir "$2" && (cd "$2" && msidump -t -s -d . "$1" >/dev/null) || fail "msidump $1"; }
 dump "$msi" "$work/dump-a"
-dump "$work/b/tallyfold-1.0.0-windows-x64.msi" "$work/dump-b"
-diff -r -x _SummaryInformation.idt -x '*SummaryInformation' "$work/dump-a" "$work/dump-b" ||
-    fail "two builds differ in their tables or streams"
-# Summary properties 9 (package code), 12 and 13 (created, saved) are new for each package.
-summary() { grep -v -E '^(9|12|13)'$'\t' "$1/_SummaryInformation.idt"; }
-diff <(summary "$work/dump-a") <(summary "$work/dump-b") ||
-    fail "two builds differ in the summary information"
-step "two builds: same tables, cabinet and icon; differ only in $(diff \
-    "$work/dump-a/_SummaryInformation.idt" "$work/dump-b/_SummaryInformation.idt" |
-    sed -n 's/^> \([0-9]*\)\t.*/\1/p' | tr '\n' ' ')(summary properties)"
+if ! cmp -s "$msi" "$work/b/tallyfold-1.0.0-windows-x64.msi"; then
+    dump "$work/b/tallyfold-1.0.0-windows-x64.msi" "$work/dump-b"
+    diff -r "$work/dump-a" "$work/dump-b" >&2
+    fail "two builds of one version differ (above: their tables, streams and summaries)"
+fi
+# The package code (summary property 9) is the package's own: another package, another code.
+package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
+code=$(package_code "$msi") code_next=$(package_code "$next")
+[[ $code =~ ^\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}$ ]] || fail "package code '$code'"
+[ "$code" != "$code_next" ] || fail "1.0.0 and 1.0.1 have one package code, $code"
+created=$(TZ=UTC msiinfo suminfo "$msi" | sed -n 's/^Created: //p')
+step "two builds: the same bytes; package codes $code and $code_next (1.0.1), created $created"
 # Versioned, so that Windows Installer compares versions rather than dates: the exe's own.
 project_version=$(sed -n 's/^project(Tallyfold VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 exe_row=$(grep '^tallyfold.exe'$'\t' "$work/dump-a/File.idt" | tr -d '\r' | cut -f5,6)
@@ -108,8 +110,6 @@ exe_row=$(grep '^tallyfold.exe'$'\t' "$work/dump-a/File.idt" | tr -d '\r' | cut 
     fail "File table: tallyfold.exe has version and language '$exe_row', not $project_version.0.0 and 1033"
 step "File table: tallyfold.exe $project_version.0.0, language 1033"
 product=$(sed -n 's/^ProductCode\t//p' "$work/dump-a/Property.idt" | tr -d '\r')
-product_next=$(sed -n 's/^ProductCode\t//p' "$work/dump-b/Property.idt" | tr -d '\r')
-[ "$product" = "$product_next" ] || fail "two builds of one version are two products"
 
 # --- display, window manager, prefix ----------------------------------------------------
 start_xvfb "$work" 1024x768 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -180,12 +180,15 @@ want_background="\"$install_dir\\tallyfold.exe\" \"%V\""
 for verb in "$folder_verb" "$background_verb" "$drive_verb"; do
     [ "$(reg_value "$verb" Icon)" = "$install_dir\\tallyfold.exe,0" ] ||
         fail "menu icon: $(reg_value "$verb" Icon)"
+    # The program takes one folder.
+    [ "$(reg_value "$verb" MultiSelectModel)" = Single ] ||
+        fail "$verb: MultiSelectModel '$(reg_value "$verb" MultiSelectModel)', not Single"
     # reg prints through the console's code page; the export keeps the text as it is.
     wine reg export "$verb" "$work/verb.reg" /y >/dev/null 2>&1 || fail "reg export $verb"
     iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | grep -q '^@="Make numbered folders here…"' ||
         fail "the menu text of $verb is not 'Make numbered folders here…'"
 done
-step "context menus: $want_folder (folder, drive) and $want_background"
+step "context menus: $want_folder (folder, drive) and $want_background, each for one folder"
 
 # Windows keeps a per-user package's entry under HKEY_CURRENT_USER, Wine under
 # HKEY_LOCAL_MACHINE: either counts, never both.

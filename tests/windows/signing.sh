@@ -5,8 +5,9 @@
 # installer around the signed exe and signs the installer (packaging/windows/sign and
 # make-installer), verifies both signatures with osslsigncode, checks that the installer
 # carries the signed exe, that a changed byte breaks the signature and that the signed exe
-# still runs under Wine (in a prefix of its own). Without a certificate nothing is signed
-# and one line says so.
+# still runs under Wine (in a prefix of its own). The exe's signature has page hashes and,
+# without SOURCE_DATE_EPOCH, the moment of signing as its time. Without a certificate
+# nothing is signed and one line says so.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 
@@ -52,7 +53,7 @@ openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj "/CN=Tallyfold test sign
     -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" \
     >"$work/openssl.log" 2>&1 || fail "openssl: $(cat "$work/openssl.log")"
 export TALLYFOLD_SIGN_CERT="$work/cert.pem" TALLYFOLD_SIGN_KEY="$work/key.pem"
-unset TALLYFOLD_SIGN_TIMESTAMP
+unset TALLYFOLD_SIGN_TIMESTAMP SOURCE_DATE_EPOCH
 
 cp "$exe" "$work/tallyfold.exe"
 "$sign" "$work/tallyfold.exe" || fail "signing the exe"
@@ -61,7 +62,14 @@ verify() { # FILE: osslsigncode's verdict against the test certificate as the on
         fail "$1 does not verify: $(tail -n 5 "$work/verify.log")"
 }
 verify "$work/tallyfold.exe"
-step "exe signed and verified"
+# Page hashes, so Windows checks each page as it loads it.
+grep -q '^Page hash algorithm *: SHA256' "$work/verify.log" || fail "the exe's signature has no page hashes"
+# Signed at the moment of signing (no SOURCE_DATE_EPOCH), not before the certificate began.
+signed_at=$(sed -n 's/^[[:space:]]*Signing time: //p' "$work/verify.log" | head -n1)
+valid_from=$(openssl x509 -in "$work/cert.pem" -noout -startdate | cut -d= -f2)
+[ -n "$signed_at" ] && [ "$(date -d "$signed_at" +%s)" -ge "$(date -d "$valid_from" +%s)" ] ||
+    fail "signed at '$signed_at', before the certificate's start $valid_from"
+step "exe signed with page hashes at $signed_at and verified"
 
 licence="$root/LICENSE"
 readme="$root/packaging/windows/README.txt"

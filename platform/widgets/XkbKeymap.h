@@ -1,0 +1,42 @@
+#pragma once
+// The keymap behind the key events on X11 and Wayland, read with libxkbcommon for the digits
+// its keys bear.
+
+#include "platform/widgets/KeyMap.h"
+
+#include <memory>
+#include <string_view>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace platform {
+
+class XkbKeymap final : public KeyDigits {
+public:
+    explicit XkbKeymap(xkb_keymap* keymap); // takes the reference over
+    ~XkbKeymap() override;
+    XkbKeymap(const XkbKeymap&) = delete;
+    XkbKeymap& operator=(const XkbKeymap&) = delete;
+
+    // A keymap in the text form (as a compositor sends it); null when it does not compile.
+    static std::unique_ptr<XkbKeymap> FromText(xkb_context* context, std::string_view text);
+
+    int DigitOnKey(quint32 keycode, quint32 keysym) const override;
+    // Whether the key gives this symbol at some level of some layout.
+    bool Bears(quint32 keycode, quint32 keysym) const;
+    xkb_keymap* Raw() const { return keymap_; }
+
+private:
+    int DigitIn(quint32 keycode, unsigned layout) const;
+    bool BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const;
+
+    xkb_keymap* keymap_;
+};
+
+// The keymap of the running session as of its latest change: X11's core keyboard on Qt's
+// own connection, or the one the Wayland compositor last sent for the seat (a virtual
+// keyboard sends its own). Null on other platforms or where it cannot be read.
+const KeyDigits* SessionKeymap();
+
+} // namespace platform

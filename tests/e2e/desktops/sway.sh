@@ -1,0 +1,107 @@
+# sway, a headless Wayland compositor, with keys from virtual keyboards (wtype). sway will
+# not run as root: as root it runs as nobody, and so do the program and the tools.
+. "$here/desktops/wayland.sh"
+desktop_tools+=(sway swaymsg wtype)
+picture_tools=(grim convert compare)
+sway_pid=""
+keyboard_pid=""
+desktop_environment() {
+    need_wayland_plugin
+    # sway has no theme to follow: dark as GTK's platform theme draws it, which is
+    # what many sway users set for Qt.
+    if [ "$dark" = yes ]; then
+        export QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+        need_qt_plugin platformthemes/libqgtk3.so qt6-gtk-platformtheme
+    fi
+}
+
+desktop_start() {
+    [ "$(id -u)" -ne 0 ] || become_nobody
+    printf '%s\n' "output HEADLESS-1 resolution $screen position 0 0 scale $scale" \
+        'default_border none' 'default_floating_border none' 'xwayland disable' \
+        >"$work/sway.config"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${run_as[@]}" sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    sway_pid=$!
+    within 60 sway_up || fail "sway did not start: $(tail -n3 "$work/sway.log")"
+    # A keyboard that stays. Without one the seat loses its keyboard each time a wtype
+    # ends, the program lets its own go, and the keys sent before it takes the next one
+    # are lost.
+    "${run_as[@]}" wtype -s 600000 &
+    keyboard_pid=$!
+    within 60 sway_has_keyboard || fail "the virtual keyboard did not come"
+    log_protocol
+}
+sway_up() {
+    SWAYSOCK=$(find "$work/runtime" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
+    WAYLAND_DISPLAY=$(find "$work/runtime" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' |
+        head -n1)
+    [ -n "$SWAYSOCK" ] && [ -n "$WAYLAND_DISPLAY" ] || return 1
+    export SWAYSOCK WAYLAND_DISPLAY
+    swaymsg -t get_version >/dev/null
+}
+sway_has_keyboard() { swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
+swaymsg() { "${run_as[@]}" env swaymsg "$@"; }
+desktop_stop() {
+    [ -z "$keyboard_pid" ] || { kill "$keyboard_pid" 2>/dev/null && wait "$keyboard_pid" 2>/dev/null; }
+    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null; }
+    keyboard_pid="" sway_pid=""
+}
+desktop_rescale() { swaymsg -q "output HEADLESS-1 scale $1"; }
+
+# TITLE: "ID CON_ID X,Y WxH" of each window of that title, oldest first, once the program's
+# log and sway's tree agree on them (sway numbers its windows in the order they come).
+sway_windows() {
+    local ids cons
+    ids=$(wlog windows "$1") || return 1
+    cons=$(swaymsg -t get_tree | python3 "$here/sway-tree.py" "$1") || return 1
+    [ "$(grep -c . <<<"$ids")" = "$(grep -c . <<<"$cons")" ] || return 1
+    [ -z "$ids" ] || paste -d' ' <(echo "$ids") <(echo "$cons")
+}
+window_ids() { sway_windows "$1" | cut -d' ' -f1; }
+sway_window() { # ID: its line of sway_windows
+    local title
+    title=$(wlog title "$1") || return 1
+    sway_windows "^$(sed 's/[].[\^$*+?(){}|]/\\&/g' <<<"$title")\$" | grep "^$1 "
+}
+give_focus() {
+    has_keyboard "$1" && return 0
+    local con
+    con=$(sway_window "$1" | cut -d' ' -f2) && [ -n "$con" ] || return 1
+    swaymsg -q "[con_id=$con] focus" && within 60 has_keyboard "$1"
+}
+
+# wtype numbers the keys of its keymap in the order they come, from code 9 on: the keys
+# of one call go in one wtype, so that a function key or a symbol lands where a real
+# keyboard has its digit row (10 to 19) and must still be read as itself.
+symbols_on_digit_row_here=yes
+keys() {
+    local key args=()
+    for key in "$@"; do
+        local mods=() mod
+        while [ "${key#*+}" != "$key" ]; do
+            mods+=("${key%%+*}")
+            key=${key#*+}
+        done
+        for mod in "${mods[@]}"; do args+=(-M "$mod"); done
+        args+=(-k "$key")
+        for mod in "${mods[@]}"; do args+=(-m "$mod"); done
+    done
+    "${run_as[@]}" wtype "${args[@]}" || fail "wtype failed"
+}
+# Text in one wtype, whose keymap puts its characters on codes of the digit row too.
+type_text() { "${run_as[@]}" wtype "$1" || fail "wtype failed"; }
+
+take_picture() {
+    local place
+    place=$(sway_window "$1" | cut -d' ' -f3,4) && [ -n "$place" ] || return 1
+    "${run_as[@]}" grim -g "$place" "$HOME/picture.png" && cp "$HOME/picture.png" "$2"
+}
+
+desktop_evidence() {
+    wayland_evidence
+    echo "--- sway's windows:"
+    swaymsg -t get_tree | python3 "$here/sway-tree.py" ''
+    echo "--- sway's log:"
+    tail -n 20 "$work/sway.log"
+}

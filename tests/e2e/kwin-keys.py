@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Keys for KWin through its fake-input protocol (org_kde_kwin_fake_input), spoken on the
+Wayland socket in $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY: kwin-keys.py.
+
+Waits for the socket, binds the fake input and says "ready". Then reads commands, one a
+line, and answers each with "ok" once KWin has taken it (a round trip), or with what went
+wrong:
+  keys NAME...   keys by their X keysym names, with modifiers as in shift+Tab
+  text TEXT      the characters of TEXT, on a US keyboard
+With "digitrow", the keys are those of xkb/symbols/digitrow, KWin's layout then."""
+import os
+import socket
+import struct
+import sys
+import time
+
+# Linux input codes of a US keyboard: name -> (code, shifted).
+CODES = {"Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57, "shift": 42,
+         "ctrl": 29, "alt": 56, "Home": 102, "Up": 103, "Prior": 104, "Left": 105,
+         "Right": 106, "End": 107, "Down": 108, "Next": 109, "minus": 12, "period": 52}
+for row, first in (("1234567890", 2), ("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44)):
+    for i, c in enumerate(row):
+        CODES[c] = first + i
+if sys.argv[1:] == ["digitrow"]:
+    CODES.update({"minus": 2, "period": 3, "1": 12, "2": 52})
+SHIFTED = {"_": "minus", ">": "period", "!": "1", "@": "2", "#": "3", "$": "4", "%": "5",
+           "^": "6", "&": "7", "*": "8", "(": "9", ")": "0"}
+CHARACTERS = {"-": "minus", ".": "period", " ": "space"}
+
+
+def key_of(character):
+    """(name, shifted) of a character."""
+    if character in CHARACTERS:
+        return CHARACTERS[character], False
+    if character in SHIFTED:
+        return SHIFTED[character], True
+    if character.isupper() and character.lower() in CODES:
+        return character.lower(), True
+    if character in CODES:
+        return character, False
+    raise ValueError("no key for %r" % character)
+
+
+class Connection:
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(path)
+        self.buffer = b""
+        self.next_id = 2
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id
+
+    def send(self, obj, opcode, payload=b""):
+        self.socket.sendall(struct.pack("<II", obj, (8 + len(payload)) << 16 | opcode) + payload)
+
+    def events(self):
+        while True:
+            while len(self.buffer) >= 8:
+                obj, word = struct.unpack_from("<II", self.buffer)
+                size = word >> 16
+                if len(self.buffer) < size:
+                    break
+                yield obj, word & 0xffff, self.buffer[8:size]
+                self.buffer = self.buffer[size:]
+            data = self.socket.recv(65536)
+            if not data:
+                raise EOFError("KWin closed the connection")
+            self.buffer += data
+
+    def roundtrip(self, on_event=None):
+        callback = self.new_id()
+        self.send(1, 0, struct.pack("<I", callback))  # wl_display.sync
+        for obj, opcode, payload in self.events():
+            if obj == callback:
+                return
+            if obj == 1 and opcode == 0:  # wl_display.error
+                raise RuntimeError("protocol error %r" % payload)
+            if on_event:
+                on_event(obj, opcode, payload)
+
+
+def string(text):
+    data = text.encode() + b"\0"
+    return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+
+def main():
+    path = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"])
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            wayland = Connection(path)
+            break
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+    registry = 2
+    wayland.send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
+    found = {}
+
+    def global_event(obj, opcode, payload):
+        if obj == registry and opcode == 0:
+            name, length = struct.unpack_from("<II", payload)
+            found[payload[8:8 + length - 1].decode()] = name
+
+    wayland.roundtrip(global_event)
+    if "org_kde_kwin_fake_input" not in found:
+        print("KWin offers no fake input", flush=True)
+        return
+    fake = wayland.new_id()
+    wayland.send(registry, 0, struct.pack("<I", found["org_kde_kwin_fake_input"]) +
+                 string("org_kde_kwin_fake_input") + struct.pack("<II", 4, fake))
+    wayland.send(fake, 0, string("tallyfold tests") + string("keys of the end-to-end tests"))
+    wayland.roundtrip()
+    print("ready", flush=True)
+
+    def key(code, down):
+        wayland.send(fake, 10, struct.pack("<II", code, 1 if down else 0))  # keyboard_key
+
+    def tap(names):
+        codes = [CODES[n] for n in names]
+        for code in codes:
+            key(code, True)
+        for code in reversed(codes):
+            key(code, False)
+
+    for line in sys.stdin:
+        command, _, rest = line.rstrip("\n").partition(" ")
+        try:
+            if command == "keys":
+                for combination in rest.split():
+                    tap(combination.split("+"))
+            elif command == "text":
+                for character in rest:
+                    name, shifted = key_of(character)
+                    tap(["shift", name] if shifted else [name])
+            else:
+                raise ValueError("unknown command " + command)
+            wayland.roundtrip()
+            print("ok", flush=True)
+        except (KeyError, ValueError, RuntimeError) as e:
+            print("failed: %s" % e, flush=True)
+
+
+main()

@@ -1,0 +1,181 @@
+# Start-up on a session bus and an accessibility bus that misbehave, or work: one row of
+# the table below each, run as bus-ROW. Every row gives the window while the misbehaving
+# bus is still there and silent, one line on stderr naming the bus that does not answer
+# (none when all work), a working typical run and exit 0; where the accessibility bus
+# works, the program is on it (its screen-reader bridge). How long the window took is
+# printed, not judged. The misbehaving buses are fake-buses.py's; the working ones are
+# dbus-daemon and, found through the session bus, AT-SPI's own bus launcher.
+#
+# session: a fake-buses.py kind; tcpclosed,silent: a TCP port where nothing listens, then a
+#   silent unix socket; absent: nothing at its address; working: dbus-daemon.
+# accessibility: -: AT_SPI_BUS_ADDRESS unset, and no bus to find; silent: AT_SPI_BUS_ADDRESS
+#   names a silent bus; working: it names the AT-SPI bus of another, working session bus;
+#   found: unset, AT-SPI's bus found through the session bus; found,stopped: that bus's
+#   daemon stopped (SIGSTOP).
+# says: the bus the line on stderr names, or -.
+rows='
+row                   session           accessibility  says
+sessionsilent         silent            -              session
+queuefull             queuefull         -              session
+bytes                 bytes             -              session
+okguid                okguid            -              session
+tcpfirst              tcpclosed,silent  -              session
+tcpsilent             tcpsilent         -              session
+atspisilent           absent            silent         accessibility
+sessionsilent-atspiok silent            working        session
+atspistopped          working           found,stopped  accessibility
+healthy               working           found          -
+'
+starts=self # once its buses are there
+
+bus_pids=()    # what this scenario started, ended with it
+bus_stopped=() # stopped, to be continued first
+scenario_stop() {
+    local pid
+    for pid in "${bus_stopped[@]}"; do kill -CONT "$pid" 2>/dev/null; done
+    for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${bus_pids[@]}"; do wait "$pid" 2>/dev/null; done
+}
+
+fake_buses="$here/fake-buses.py"
+# Debian's python, which nobody can run, whatever python3 comes first on PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3) || python=""
+
+# NAME KIND: a fake bus, the program's user's (nobody's under sway as root); its address
+# in bus_address. Not in a "$(...)": the bus would keep it open.
+fake_bus() {
+    local where="$XDG_RUNTIME_DIR/$1"
+    "${run_as[@]}" "$python" "$fake_buses" "$2" "$where" &
+    bus_pids+=($!)
+    silent_pids+=($!)
+    within 60 test -e "$where" || fail "the fake bus $1 ($2) did not start"
+    case "$2" in
+    tcp*) bus_address="tcp:host=127.0.0.1,port=$(cat "$where")" ;;
+    *) bus_address="unix:path=$where" ;;
+    esac
+}
+
+# NAME: a working bus of dbus-daemon's own session configuration, which also starts AT-SPI's
+# bus launcher when asked for it; its address in bus_address.
+working_bus() {
+    mkdir -p "$work/bus-home" && chmod 777 "$work/bus-home"
+    "${run_as[@]}" env HOME="$work/bus-home" dbus-daemon --session --nofork --nosyslog \
+        --address="unix:path=$XDG_RUNTIME_DIR/$1" --print-address=3 \
+        3>"$work/$1.address" >>"$work/buses.log" 2>&1 &
+    bus_pids+=($!)
+    within 60 test -s "$work/$1.address" || fail "dbus-daemon did not start: $(cat "$work/buses.log")"
+    bus_address=$(head -n1 "$work/$1.address")
+}
+
+on_bus() { "${run_as[@]}" dbus-send --bus="$1" --print-reply=literal "${@:2}"; }
+pid_on_bus() { # ADDRESS NAME: the process behind a name on that bus
+    on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID \
+        "string:$2" | awk '{ print $2 }'
+}
+# True when the program holds a connection to the bus at ADDRESS.
+program_on_bus() {
+    local name
+    for name in $(on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames); do
+        case "$name" in :*) [ "$(pid_on_bus "$1" "$name" 2>/dev/null)" = "$app_pid" ] && return 0 ;; esac
+    done
+    return 1
+}
+
+# SESSION: AT-SPI's bus, as a desktop has it: the launcher started by the session bus at
+# SESSION; its address in bus_address and its daemon's process in bus_daemon.
+atspi_bus() {
+    bus_address=$(on_bus "$1" --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+        tr -d ' ') && [ -n "$bus_address" ] || fail "no accessibility bus from the launcher"
+    local launcher
+    launcher=$(pid_on_bus "$1" org.a11y.Bus) && bus_daemon=$(pid_on_bus "$bus_address" org.freedesktop.DBus) &&
+        [ -n "$launcher" ] && [ -n "$bus_daemon" ] || fail "no launcher or accessibility bus daemon"
+    bus_pids+=("$bus_daemon" "$launcher")
+}
+
+run_scenario() {
+    local session accessibility says
+    read -r _ session accessibility says <<<"$row_line"
+    [ -n "$python" ] || skip "python3 is missing (scripts/bootstrap installs it)"
+    if [ "$session" = working ] || [ "$accessibility" = working ]; then
+        command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/bootstrap installs dbus)"
+        command -v dbus-send >/dev/null || skip "dbus-send is missing (scripts/bootstrap installs dbus)"
+    fi
+    case "$accessibility" in found* | working)
+        [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+            skip "AT-SPI's bus launcher is missing (scripts/bootstrap installs at-spi2-core)"
+        ;;
+    esac
+
+    local session_address accessibility_address="" bus_address bus_daemon silent_pids=()
+    case "$session" in
+    absent) session_address="unix:path=$work/no-session-bus" ;;
+    working) working_bus session-bus && session_address=$bus_address ;;
+    tcpclosed,silent)
+        fake_bus closed tcpclosed && session_address="$bus_address;"
+        fake_bus session-bus silent && session_address+=$bus_address
+        ;;
+    *) fake_bus session-bus "$session" && session_address=$bus_address ;;
+    esac
+    export DBUS_SESSION_BUS_ADDRESS="$session_address"
+    unset AT_SPI_BUS_ADDRESS
+    case "$accessibility" in
+    silent)
+        fake_bus accessibility-bus silent && accessibility_address=$bus_address
+        export AT_SPI_BUS_ADDRESS="$accessibility_address"
+        ;;
+    working)
+        working_bus other-session-bus && atspi_bus "$bus_address"
+        accessibility_address=$bus_address
+        export AT_SPI_BUS_ADDRESS="$accessibility_address"
+        ;;
+    found*)
+        atspi_bus "$session_address" && accessibility_address=$bus_address
+        if [ "$accessibility" = found,stopped ]; then
+            kill -STOP "$bus_daemon" || fail "cannot stop the accessibility bus"
+            bus_stopped+=("$bus_daemon")
+        fi
+        ;;
+    esac
+
+    # The bridge connects to every bus it finds, as with a screen reader on (Qt 6.4 on X11
+    # does anyway, from the launcher's property on the root window; on Wayland not).
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    local started took pid
+    started=$(date +%s%N)
+    start "$base"
+    took=$((($(date +%s%N) - started) / 1000000))
+    echo "e2e $scenario ($desktop): the window came after $took ms"
+    # Up while the misbehaving buses are still there, and the stopped daemon still stopped.
+    for pid in "${silent_pids[@]}"; do
+        kill -0 "$pid" 2>/dev/null || fail "a fake bus went before the window came"
+    done
+    for pid in "${bus_stopped[@]}"; do
+        [ "$(awk '$1 == "State:" { print $2 }' "/proc/$pid/status")" = T ] ||
+            fail "the accessibility bus ran again before the window came"
+    done
+
+    local want
+    case "$says" in
+    session)
+        want="the session bus ($session_address) does not answer; starting without it"
+        [ "$accessibility" = working ] || want+=" and without the screen-reader bridge"
+        ;;
+    accessibility)
+        want="the accessibility bus ($accessibility_address) does not answer; starting without the screen-reader bridge"
+        ;;
+    esac
+    if [ "$says" = - ]; then
+        [ -z "$(program_output)" ] || fail "expected nothing on stderr"
+    else
+        [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
+        program_output | grep -qxF "tallyfold: $want" || fail "not the line: tallyfold: $want"
+    fi
+    case "$accessibility" in working | found)
+        within 60 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
+        ;;
+    esac
+    enter_typical_run
+    ends_with_zero
+    created "disc01 disc02 disc03 "
+}

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""What a Qt program told its Wayland compositor, and heard back, from its protocol log
+(WAYLAND_DEBUG=1 on its standard error): wayland-log.py COMMAND LOG [ARG].
+
+A window is one xdg_toplevel, named "xdg_toplevel@N:LINE" after its protocol object and the
+log line that made it (the program reuses object numbers). It is up from the first
+picture it attaches until it goes.
+  windows REGEX  the windows up whose title matches, oldest first
+  focused        the window that holds the keyboard
+  title ID, app_id ID, parent ID   what the window said of itself
+  size ID        "WxH": its fixed size times the scale it draws at, once its last picture
+                 has that scale's size
+  unanswered     each window that went with a frame of its still unanswered
+  summary        every window, for a test that waited in vain
+
+Two connections log here alike: Qt's and the key map's own, which asks the compositor for
+the seat's keymap (platform/widgets/XkbKeymap.cpp) and makes no surfaces. Their numbers
+are their own, so one wl_callback id may be live in both at once, and an answer does not
+say whose it is: it answers a callback that is no frame first. A frame then counts as
+answered only by as many answers as there are callbacks of its id, and never by the other
+connection's. (That connection's round trip holds the main thread, where Qt destroys its
+surfaces, so no surface goes between its callback's two answers.)"""
+import re
+import sys
+
+LINE = re.compile(r"^\[[ 0-9.]*\] (?P<out> -> )?(?P<iface>\w+)@(?P<id>\d+)\.(?P<msg>\w+)\((?P<args>.*)\)$")
+# An answer to a callback the client had let go (Qt does so with some of its round
+# trips): a wl_callback's first event, of one 32-bit argument.
+DISCARDED = re.compile(r"^\[[ 0-9.]*\] discarded (\[unknown\]@(?P<zombie>\d+)\.\[event 0\]\(0 fd, 12 byte\)"
+                       r"|wl_callback@(?P<callback>\d+)\.done\(.*\))$")
+
+
+class Window:
+    def __init__(self, obj, line, surface):
+        self.name = "xdg_toplevel@%s:%d" % (obj, line)
+        self.surface = surface
+        self.title = self.app_id = self.parent = None
+        self.min_size = self.max_size = self.geometry = None
+        self.up = self.gone = False
+        self.buffer = None
+
+
+def answered(state, callback):
+    waiting = state["callbacks"].get(callback, [])
+    if waiting:
+        waiting.remove(None if None in waiting else waiting[0])
+    if not waiting:
+        state["callbacks"].pop(callback, None)
+
+
+def read(path):
+    windows, live = [], {}  # live: xdg_toplevel object -> Window
+    xdg_surfaces, buffers, scales, by_surface = {}, {}, {}, {}
+    # callbacks: each live wl_callback id -> the surface of each callback of that id still
+    # unanswered, None for one that is no frame
+    state = {"focus": None, "callbacks": {}, "unanswered": []}
+    for number, text in enumerate(open(path, errors="replace"), 1):
+        m = LINE.match(text.rstrip("\n"))
+        if not m:
+            d = DISCARDED.match(text.rstrip("\n"))
+            if d:
+                answered(state, d["zombie"] or d["callback"])
+            continue
+        iface, obj, msg, args, out = m["iface"], m["id"], m["msg"], m["args"], bool(m["out"])
+        ids = re.findall(r"@(\d+)", args)
+        numbers = [int(n) for n in re.findall(r"(?<![@\w])-?\d+", args)]
+        if out and iface == "xdg_wm_base" and msg == "get_xdg_surface":
+            xdg_surfaces[ids[0]] = ids[1]
+        elif out and iface == "xdg_surface" and msg == "get_toplevel":
+            w = Window(ids[0], number, xdg_surfaces.get(obj))
+            w.xdg_surface = obj
+            windows.append(w)
+            live[ids[0]] = w
+            by_surface[w.surface] = w
+        elif out and iface == "xdg_toplevel" and obj in live:
+            w = live[obj]
+            if msg == "set_title":
+                w.title = re.match(r'"(.*)"$', args)[1]
+            elif msg == "set_app_id":
+                w.app_id = re.match(r'"(.*)"$', args)[1]
+            elif msg == "set_parent":
+                w.parent = live[ids[0]].name if ids and ids[0] in live else None
+            elif msg == "set_min_size":
+                w.min_size = tuple(numbers)
+            elif msg == "set_max_size":
+                w.max_size = tuple(numbers)
+            elif msg == "destroy":
+                w.gone = True
+                w.up = False
+                del live[obj]
+                if by_surface.get(w.surface) is w:
+                    del by_surface[w.surface]
+        elif out and iface == "xdg_surface" and msg == "set_window_geometry":
+            for w in live.values():
+                if w.xdg_surface == obj:
+                    w.geometry = tuple(numbers[2:4])
+        elif out and iface == "wl_shm_pool" and msg == "create_buffer":
+            buffers[ids[0]] = tuple(numbers[1:3])
+        elif out and iface == "wl_surface" and msg == "set_buffer_scale":
+            scales[obj] = numbers[0]
+        elif out and iface == "wl_surface" and msg == "attach":
+            w = by_surface.get(obj)
+            if w is not None:
+                w.up = bool(ids)
+                w.buffer = (buffers.get(ids[0]), scales.get(obj, 1)) if ids else None
+        elif out and "new id wl_callback@" in args:
+            callback = re.search(r"new id wl_callback@(\d+)", args)[1]
+            frame = obj if iface == "wl_surface" and msg == "frame" else None
+            state["callbacks"].setdefault(callback, []).append(frame)
+        elif not out and iface == "wl_callback" and msg == "done":
+            answered(state, obj)
+        elif out and iface == "wl_surface" and msg == "destroy":
+            for callback, waiting in list(state["callbacks"].items()):
+                while obj in waiting:
+                    state["unanswered"].append(
+                        "wl_surface@%s went with wl_callback@%s unanswered" % (obj, callback))
+                    waiting.remove(obj)
+                if not waiting:
+                    del state["callbacks"][callback]
+            by_surface.pop(obj, None)
+            if state["focus"] == obj:
+                state["focus"] = None
+        elif not out and iface == "wl_keyboard" and msg == "enter":
+            state["focus"] = ids[0] if ids else None
+        elif not out and iface == "wl_keyboard" and msg == "leave":
+            if ids and state["focus"] == ids[0]:
+                state["focus"] = None
+    return windows, by_surface, state
+
+
+def size(w):
+    if w.max_size is None or w.max_size != w.min_size or w.buffer is None:
+        return None
+    drawn, scale = w.buffer
+    if drawn is None or w.geometry is None:
+        return None
+    # The picture covers the window's geometry (its own frame included, where it draws one).
+    if drawn != (w.geometry[0] * scale, w.geometry[1] * scale):
+        return None
+    return "%dx%d" % (w.max_size[0] * scale, w.max_size[1] * scale)
+
+
+def main():
+    command, path, *rest = sys.argv[1:]
+    windows, by_surface, state = read(path)
+    named = {w.name: w for w in windows}
+    if command == "windows":
+        for w in windows:
+            if w.up and re.search(rest[0], w.title or ""):
+                print(w.name)
+    elif command == "focused":
+        w = by_surface.get(state["focus"])
+        if w is not None and w.up:
+            print(w.name)
+    elif command in ("title", "app_id", "parent", "size"):
+        w = named.get(rest[0])
+        if w is None:
+            sys.exit("no window " + rest[0])
+        value = size(w) if command == "size" else getattr(w, command)
+        if value is not None:
+            print(value)
+    elif command == "unanswered":
+        print("\n".join(state["unanswered"]))
+    elif command == "summary":
+        focus = by_surface.get(state["focus"])
+        for w in windows:
+            print("%s %s title=%r app_id=%r parent=%s picture=%s%s" % (
+                w.name, "up" if w.up else "gone" if w.gone else "not up", w.title, w.app_id,
+                w.parent, w.buffer, " (has the keyboard)" if w is focus else ""))
+        frames = {c: s for c, waiting in state["callbacks"].items() for s in waiting if s}
+        print("frames asked for and not answered yet:", frames or "none")
+    else:
+        sys.exit("unknown command " + command)
+
+
+main()
