@@ -15,19 +15,32 @@ picture it attaches until it goes.
 
 Two connections log here alike: Qt's and the key map's own, which asks the compositor for
 the seat's keymap (platform/widgets/XkbKeymap.cpp) and makes no surfaces. Their numbers
-are their own, so one wl_callback id may be live in both at once, and an answer does not
-say whose it is: it answers a callback that is no frame first. A frame then counts as
-answered only by as many answers as there are callbacks of its id, and never by the other
-connection's. (That connection's round trip holds the main thread, where Qt destroys its
-surfaces, so no surface goes between its callback's two answers.)"""
+are their own, so one wl_callback id may be live in both at once.
+From libwayland 1.23 on, an object is interface#id (before, interface@id) and a line names
+the event queue of its object, which a new callback shares: "{Default Queue}" in both
+connections, nothing for Qt's frame queue. There a frame counts as answered only by an
+answer on its own queue, so never by the other connection's.
+Before, an answer does not say whose it is: it answers a callback that is no frame first,
+and a frame counts as answered only by as many answers as there are callbacks of its id.
+(The other connection's round trip holds the main thread, where Qt destroys its surfaces,
+so no surface goes between its callback's two answers.)
+An answer to a callback already let go names no queue in either form."""
 import re
 import sys
 
-LINE = re.compile(r"^\[[ 0-9.]*\] (?P<out> -> )?(?P<iface>\w+)@(?P<id>\d+)\.(?P<msg>\w+)\((?P<args>.*)\)$")
+START = r"^\[[ 0-9.]*\] (?:\{(?P<queue>[^}]*)\} )?"
+LINE = re.compile(START + r"(?P<out> -> )?(?P<iface>\w+)(?P<form>[@#])(?P<id>\d+)\.(?P<msg>\w+)\((?P<args>.*)\)$")
 # An answer to a callback the client had let go (Qt does so with some of its round
 # trips): a wl_callback's first event, of one 32-bit argument.
-DISCARDED = re.compile(r"^\[[ 0-9.]*\] discarded (\[unknown\]@(?P<zombie>\d+)\.\[event 0\]\(0 fd, 12 byte\)"
-                       r"|wl_callback@(?P<callback>\d+)\.done\(.*\))$")
+DISCARDED = re.compile(START + r"discarded (\[unknown\][@#](?P<zombie>\d+)\.\[event 0\]\(0 fd, 12 byte\)"
+                       r"|wl_callback(?P<form>[@#])(?P<callback>\d+)\.done\(.*\))$")
+# The queue of a line whose form names none, or of an answer to a callback already let go.
+ANY = "any queue"
+
+
+def queue_of(m):
+    """The line's queue: its name, None for one without a name, or ANY where it cannot say."""
+    return m["queue"] if m["form"] == "#" else ANY
 
 
 class Window:
@@ -40,30 +53,33 @@ class Window:
         self.buffer = None
 
 
-def answered(state, callback):
-    waiting = state["callbacks"].get(callback, [])
+def answered(state, queue, callback):
+    keys = [(queue, callback)] if queue is not ANY else [
+        k for k in state["callbacks"] if k[1] == callback]
+    waiting = [(k, s) for k in keys for s in state["callbacks"].get(k, [])]
     if waiting:
-        waiting.remove(None if None in waiting else waiting[0])
-    if not waiting:
-        state["callbacks"].pop(callback, None)
+        key, surface = next((w for w in waiting if w[1] is None), waiting[0])
+        state["callbacks"][key].remove(surface)
+        if not state["callbacks"][key]:
+            del state["callbacks"][key]
 
 
 def read(path):
     windows, live = [], {}  # live: xdg_toplevel object -> Window
     xdg_surfaces, buffers, scales, by_surface = {}, {}, {}, {}
-    # callbacks: each live wl_callback id -> the surface of each callback of that id still
-    # unanswered, None for one that is no frame
+    # callbacks: (queue, id) of each live wl_callback -> the surface of each callback of that
+    # id on that queue still unanswered, None for one that is no frame
     state = {"focus": None, "callbacks": {}, "unanswered": []}
     for number, text in enumerate(open(path, errors="replace"), 1):
         m = LINE.match(text.rstrip("\n"))
         if not m:
             d = DISCARDED.match(text.rstrip("\n"))
             if d:
-                answered(state, d["zombie"] or d["callback"])
+                answered(state, queue_of(d), d["zombie"] or d["callback"])
             continue
         iface, obj, msg, args, out = m["iface"], m["id"], m["msg"], m["args"], bool(m["out"])
-        ids = re.findall(r"@(\d+)", args)
-        numbers = [int(n) for n in re.findall(r"(?<![@\w])-?\d+", args)]
+        ids = re.findall(r"[@#](\d+)", args)
+        numbers = [int(n) for n in re.findall(r"(?<![@#\w])-?\d+", args)]
         if out and iface == "xdg_wm_base" and msg == "get_xdg_surface":
             xdg_surfaces[ids[0]] = ids[1]
         elif out and iface == "xdg_surface" and msg == "get_toplevel":
@@ -103,20 +119,19 @@ def read(path):
             if w is not None:
                 w.up = bool(ids)
                 w.buffer = (buffers.get(ids[0]), scales.get(obj, 1)) if ids else None
-        elif out and "new id wl_callback@" in args:
-            callback = re.search(r"new id wl_callback@(\d+)", args)[1]
+        elif out and (new := re.search(r"new id wl_callback[@#](\d+)", args)):
             frame = obj if iface == "wl_surface" and msg == "frame" else None
-            state["callbacks"].setdefault(callback, []).append(frame)
+            state["callbacks"].setdefault((queue_of(m), new[1]), []).append(frame)
         elif not out and iface == "wl_callback" and msg == "done":
-            answered(state, obj)
+            answered(state, queue_of(m), obj)
         elif out and iface == "wl_surface" and msg == "destroy":
-            for callback, waiting in list(state["callbacks"].items()):
+            for (queue, callback), waiting in list(state["callbacks"].items()):
                 while obj in waiting:
                     state["unanswered"].append(
                         "wl_surface@%s went with wl_callback@%s unanswered" % (obj, callback))
                     waiting.remove(obj)
                 if not waiting:
-                    del state["callbacks"][callback]
+                    del state["callbacks"][queue, callback]
             by_surface.pop(obj, None)
             if state["focus"] == obj:
                 state["focus"] = None
@@ -167,7 +182,7 @@ def main():
             print("%s %s title=%r app_id=%r parent=%s picture=%s%s" % (
                 w.name, "up" if w.up else "gone" if w.gone else "not up", w.title, w.app_id,
                 w.parent, w.buffer, " (has the keyboard)" if w is focus else ""))
-        frames = {c: s for c, waiting in state["callbacks"].items() for s in waiting if s}
+        frames = {c: s for (q, c), waiting in state["callbacks"].items() for s in waiting if s}
         print("frames asked for and not answered yet:", frames or "none")
     else:
         sys.exit("unknown command " + command)
