@@ -8,8 +8,8 @@ picture it attaches until it goes.
   windows REGEX  the windows up whose title matches, oldest first
   focused        the window that holds the keyboard
   title ID, app_id ID, parent ID   what the window said of itself
-  size ID        "WxH": its fixed size times the scale it draws at, once its last picture
-                 has that scale's size
+  size ID        "WxH": its fixed size, less the frame Qt draws around it, times the scale
+                 it draws at, once its last picture has that scale's size
   unanswered     each window that went with a frame of its still unanswered
   summary        every window, for a test that waited in vain
 
@@ -24,7 +24,14 @@ Before, an answer does not say whose it is: it answers a callback that is no fra
 and a frame counts as answered only by as many answers as there are callbacks of its id.
 (The other connection's round trip holds the main thread, where Qt destroys its surfaces,
 so no surface goes between its callback's two answers.)
-An answer to a callback already let go names no queue in either form."""
+An answer to a callback already let go names no queue in either form.
+
+The fixed size is the minimum and maximum size the window gives, which Qt 6.5 and later
+give with the frame Qt draws where the compositor draws none (mutter's), as the protocol
+asks: the frame is what Qt adds to the first size it gave before the window's first
+picture. Qt 6.4 draws at the output's whole scale (wl_surface.set_buffer_scale); later ones
+at the scale the compositor asks for (wp_fractional_scale_v1, 120 for 1), on a surface of
+their window's size (wp_viewport.set_destination)."""
 import re
 import sys
 
@@ -49,6 +56,7 @@ class Window:
         self.surface = surface
         self.title = self.app_id = self.parent = None
         self.min_size = self.max_size = self.geometry = None
+        self.first_size = self.frame = None
         self.up = self.gone = False
         self.buffer = None
 
@@ -67,6 +75,9 @@ def answered(state, queue, callback):
 def read(path):
     windows, live = [], {}  # live: xdg_toplevel object -> Window
     xdg_surfaces, buffers, scales, by_surface = {}, {}, {}, {}
+    # wp_viewport and wp_fractional_scale_v1 object -> its surface; the surface's size (a
+    # viewport's destination) and the scale the compositor asks of it
+    viewports, fractions, sizes, fractional = {}, {}, {}, {}
     # callbacks: (queue, id) of each live wl_callback -> the surface of each callback of that
     # id on that queue still unanswered, None for one that is no frame
     state = {"focus": None, "callbacks": {}, "unanswered": []}
@@ -100,6 +111,8 @@ def read(path):
                 w.min_size = tuple(numbers)
             elif msg == "set_max_size":
                 w.max_size = tuple(numbers)
+                if w.first_size is None:
+                    w.first_size = w.max_size
             elif msg == "destroy":
                 w.gone = True
                 w.up = False
@@ -109,16 +122,27 @@ def read(path):
         elif out and iface == "xdg_surface" and msg == "set_window_geometry":
             for w in live.values():
                 if w.xdg_surface == obj:
-                    w.geometry = tuple(numbers[2:4])
+                    w.geometry = tuple(numbers)
         elif out and iface == "wl_shm_pool" and msg == "create_buffer":
             buffers[ids[0]] = tuple(numbers[1:3])
         elif out and iface == "wl_surface" and msg == "set_buffer_scale":
             scales[obj] = numbers[0]
+        elif out and iface == "wp_viewporter" and msg == "get_viewport":
+            viewports[ids[0]] = ids[1]
+        elif out and iface == "wp_viewport" and msg == "set_destination" and obj in viewports:
+            sizes[viewports[obj]] = tuple(numbers) if numbers[0] > 0 else None
+        elif out and iface == "wp_fractional_scale_manager_v1" and msg == "get_fractional_scale":
+            fractions[ids[0]] = ids[1]
+        elif not out and iface == "wp_fractional_scale_v1" and msg == "preferred_scale":
+            fractional[fractions.get(obj)] = numbers[0] / 120
         elif out and iface == "wl_surface" and msg == "attach":
             w = by_surface.get(obj)
             if w is not None:
+                if ids and w.frame is None and w.max_size is not None:
+                    w.frame = tuple(a - b for a, b in zip(w.max_size, w.first_size))
                 w.up = bool(ids)
-                w.buffer = (buffers.get(ids[0]), scales.get(obj, 1)) if ids else None
+                w.buffer = (buffers.get(ids[0]), scales.get(obj, 1), sizes.get(obj),
+                            fractional.get(obj)) if ids else None
         elif out and (new := re.search(r"new id wl_callback[@#](\d+)", args)):
             frame = obj if iface == "wl_surface" and msg == "frame" else None
             state["callbacks"].setdefault((queue_of(m), new[1]), []).append(frame)
@@ -143,16 +167,31 @@ def read(path):
     return windows, by_surface, state
 
 
+def scaled(n, scale):
+    """n at scale, rounded as Qt rounds a size (halves up)."""
+    return int(n * scale + 0.5)
+
+
 def size(w):
-    if w.max_size is None or w.max_size != w.min_size or w.buffer is None:
+    if w.max_size is None or w.max_size != w.min_size or w.buffer is None or w.frame is None:
         return None
-    drawn, scale = w.buffer
+    drawn, scale, surface, asked = w.buffer
     if drawn is None or w.geometry is None:
         return None
-    # The picture covers the window's geometry (its own frame included, where it draws one).
-    if drawn != (w.geometry[0] * scale, w.geometry[1] * scale):
+    x, y, width, height = w.geometry
+    if surface is not None and asked is not None:
+        # The picture is the surface's at the scale asked, and the window's geometry (its
+        # frame included, where Qt draws one) lies within the surface (its shadow around).
+        scale = asked
+        if drawn != (scaled(surface[0], scale), scaled(surface[1], scale)):
+            return None
+        if x < 0 or y < 0 or x + width > surface[0] or y + height > surface[1]:
+            return None
+    elif drawn != (width * scale, height * scale):
+        # The picture covers the window's geometry (its own frame included, where it draws one).
         return None
-    return "%dx%d" % (w.max_size[0] * scale, w.max_size[1] * scale)
+    fixed = [a - b for a, b in zip(w.max_size, w.frame)]
+    return "%dx%d" % (scaled(fixed[0], scale), scaled(fixed[1], scale))
 
 
 def main():
