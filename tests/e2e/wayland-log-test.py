@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""wayland-log.py on protocol logs as the program writes them: a window and its box, and
-the unanswered frames among Qt's lines and those of the key map's own connection, whose
+"""wayland-log.py on protocol logs as the program writes them: a window and its box, the
+size of a window of Qt 6.8's, and the unanswered frames among Qt's lines and those of the key map's own connection, whose
 numbers are its own. Each case runs in libwayland's two forms: before 1.23 (interface@id)
 and from 1.23 on (interface#id, and the object's event queue after the time where it has
 a name)."""
@@ -88,6 +88,51 @@ WINDOW_CASES = [
 ]
 
 
+
+def sent(*texts):
+    return [(DEFAULT, "[ 1.000]  -> " + text) for text in texts]
+
+
+def heard(*texts):
+    return [(DEFAULT, "[ 1.000] " + text) for text in texts]
+
+
+# Qt 6.8's window: on a surface of the window's size drawn at the scale the compositor asks
+# for, and with the frame Qt draws where the compositor draws none.
+TOPLEVEL = sent("xdg_wm_base@3.get_xdg_surface(new id xdg_surface@29, wl_surface@27)",
+                "xdg_surface@29.get_toplevel(new id xdg_toplevel@30)",
+                "wp_fractional_scale_manager_v1@12.get_fractional_scale("
+                "new id wp_fractional_scale_v1@28, wl_surface@27)",
+                "xdg_toplevel@30.set_min_size(215, 285)", "xdg_toplevel@30.set_max_size(215, 285)",
+                "wp_viewporter@11.get_viewport(new id wp_viewport@32, wl_surface@27)")
+WINDOW = "xdg_toplevel@30:2"
+AT_150 = TOPLEVEL + sent("wp_viewport@32.set_destination(215, 285)",
+                         "xdg_surface@29.set_window_geometry(0, 0, 215, 285)") + heard(
+    "wp_fractional_scale_v1@28.preferred_scale(180)")
+FRAMED = TOPLEVEL + sent("wp_viewport@32.set_destination(237, 345)",
+                         "xdg_toplevel@30.set_min_size(217, 325)",
+                         "xdg_toplevel@30.set_max_size(217, 325)",
+                         "xdg_surface@29.set_window_geometry(10, 10, 217, 325)") + heard(
+    "wp_fractional_scale_v1@28.preferred_scale(120)")
+
+
+def drawn(width, height):
+    return sent("wl_shm_pool@33.create_buffer(new id wl_buffer@34, 0, %d, %d, %d, 0)"
+                % (width, height, 4 * width), "wl_surface@27.attach(wl_buffer@34, 0, 0)")
+
+
+SIZE_CASES = [
+    ("at 1.5, drawn at it", AT_150 + drawn(323, 428), "323x428"),
+    ("at 1.5, the last picture still at 1", AT_150 + drawn(215, 285), ""),
+    ("with its frame and shadow", FRAMED + drawn(237, 345), "215x285"),
+    ("with its frame, grown once drawn", FRAMED + drawn(237, 345) + sent(
+        "xdg_toplevel@30.set_min_size(227, 325)", "xdg_toplevel@30.set_max_size(227, 325)",
+        "xdg_surface@29.set_window_geometry(10, 10, 227, 325)",
+        "wp_viewport@32.set_destination(247, 345)") + drawn(247, 345), "225x285"),
+    ("its frame outside the picture", FRAMED + drawn(217, 325), ""),
+]
+
+
 def written(lines, form):
     """The log's lines as libwayland of that form writes them."""
     if form == "1.21":
@@ -121,6 +166,8 @@ with tempfile.TemporaryDirectory() as work:
     for form in ("1.21", "1.23"):
         for command, want in WINDOW_CASES:
             check(" ".join(command), form, WINDOWS, command, want)
+        for name, lines, want in SIZE_CASES:
+            check("size " + name, form, lines, ["size", WINDOW], want)
         for name, lines, want in CASES:
             check(name, form, lines, ["unanswered"], want[form] if isinstance(want, dict) else want)
 print("%d of %d cases failed" % (failed, total) if failed else "passed")
