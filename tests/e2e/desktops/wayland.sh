@@ -44,10 +44,11 @@ log_protocol() { launch_prefix=("${run_as[@]}" env WAYLAND_DEBUG=1); }
 
 window_parent() { wlog parent "$1"; }
 window_identity() { wlog app_id "$1"; }
-# The size the window holds itself to (its minimum and maximum), in device pixels at the
-# scale it draws at, once its last picture is drawn at that scale.
+# The size the window holds itself to (its minimum and maximum, less the frame Qt draws
+# where the compositor draws none), in device pixels at the scale it draws at, once its
+# last picture is drawn at that scale.
 window_size() { wlog size "$1"; }
-# No modal hint in the protocols Qt 6.4's client speaks, and a Wayland client does not
+# No modal hint in the protocols Qt's client speaks (6.4's and 6.8's), and a Wayland client does not
 # place its windows.
 window_modal() { return 2; }
 window_place() { :; }
