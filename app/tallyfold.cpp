@@ -1,7 +1,8 @@
-// The program start.
+// The program start. What differs by platform is in app/Start.h's units.
 
 #include "app/MainIcon.h"
 #include "app/Settings.h"
+#include "app/Start.h"
 #include "app/StartMode.h"
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
@@ -11,73 +12,16 @@
 #include "platform/widgets/Workarounds.h"
 
 #include <QApplication>
-#include <QByteArray>
-#include <QFont>
-#include <QScopeGuard>
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace {
-
-#ifndef _WIN32
-// The plugins that need a display server; any other (offscreen, vnc, ...) brings its own.
-bool NeedsDisplayServer(const QByteArray& platforms) {
-    if (platforms.isEmpty())
-        return true;
-    for (const QByteArray& name : platforms.split(';'))
-        if (!name.startsWith("xcb") && !name.startsWith("wayland"))
-            return false;
-    return true;
-}
-
-void ReportNoDisplay(const char* why) {
-    std::fprintf(stderr,
-                 "Tallyfold needs a graphical display %s; run it on a desktop or under "
-                 "a virtual display such as xvfb-run.\n",
-                 why);
-}
-
-// While the platform plugin starts: a display that cannot be reached ends the program
-// with one line instead of Qt's abort and core dump.
-QtMessageHandler previousHandler = nullptr;
-bool displayUnreachable = false;
-bool busesCut = false;
-
-void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("could not connect to display"))) {
-        displayUnreachable = true;
-        return;
-    }
-    if (type == QtFatalMsg) {
-        if (displayUnreachable) {
-            const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
-            ReportNoDisplay(("and cannot connect to \"" + display + "\"").c_str());
-        } else {
-            std::fprintf(stderr, "Tallyfold cannot start: %s\n",
-                         message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
-        }
-        std::_Exit(1);
-    }
-    if (displayUnreachable && message.contains(QLatin1String("platform plugin")))
-        return; // part of the same failure, reported once
-    if (busesCut && qstrcmp(context.category, "qt.qpa.theme.dbus") == 0)
-        return; // the theme missing the buses that were cut, reported once
-    if (previousHandler != nullptr)
-        previousHandler(type, context, message);
-}
-#endif
-
-} // namespace
-
 int main(int argc, char** argv) {
-    // They name the base directory; the toolkit never sees them (see below).
+    // They name the base directory; the toolkit never sees them (app/Start.h).
     const std::vector<std::string> args = platform::ArgumentList(argc, argv);
     platform::SetArguments(args);
 
@@ -93,21 +37,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-#ifndef _WIN32
-    if (NeedsDisplayServer(qgetenv("QT_QPA_PLATFORM")) && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        ReportNoDisplay("and none is set (DISPLAY is empty)");
-        return 1;
-    }
-    previousHandler = qInstallMessageHandler(StartupMessages);
-#endif
+    if (const std::optional<int> code = app::start::Refusal())
+        return *code;
 
     // A bus that takes the connection and never answers would hold the start for ever;
     // each bus has a second of its own, and the toolkit starts without one that stays silent.
     platform::SilentBusGuard buses(std::chrono::seconds(1));
-#ifndef _WIN32
-    busesCut = buses.Engaged();
-#endif
+    app::start::BusesCut(buses.Engaged());
 
     // The layout's pixels are logical ones: the toolkit scales them with the desktop's
     // setting, fonts included. A fractional factor (125 %, 150 %) is taken as it is, so
@@ -118,36 +54,24 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::SetApplicationTitle(app::ApplicationTitleText);
 
-    // Start-up work (platform/widgets/Workarounds.h, each with its measured gain): the fonts
-    // are read and listed on a thread while Qt connects to the display and the icon and
-    // the group-box frame are made ready, none of which needs a font; while the
-    // form applies its layout, the application's font is the form's.
+    // Start-up work (platform/widgets/Workarounds.h, each with its measured gain): the fonts'
+    // configuration is read on a thread while Qt connects to the display; the group-box
+    // frame is read without the image plugins; while the form applies its layout, the
+    // application's font is the form's.
     platform::FontWarmup fonts;
 
     // The desktop entry the window belongs to: its app id on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tallyfold"));
 
-    // The toolkit gets none of the arguments (-reverse, -style, -platform, ... would act);
-    // its environment variables still configure it. On X11 the instance part of the
-    // window's WM_CLASS names the desktop entry too.
-#ifdef _WIN32
-    char* toolkitArgv[] = {argv[0], nullptr};
-#else
-    char nameOption[] = "-name";
-    char desktopEntry[] = "org.example.Tallyfold";
-    char* toolkitArgv[] = {argv[0], nameOption, desktopEntry, nullptr};
-#endif
-    int toolkitArgc = static_cast<int>(std::size(toolkitArgv)) - 1;
-    QApplication application(toolkitArgc, toolkitArgv);
-    const auto fontsListed = qScopeGuard([&fonts] { fonts.Finish(); });
-#ifndef _WIN32
-    qInstallMessageHandler(previousHandler);
-#else
-    // MS Sans Serif is a bitmap face, which Qt does not draw; Windows names this one as
-    // its substitute.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                              QStringLiteral("Microsoft Sans Serif"));
-#endif
+    // Qt keeps the count and the array for the application's life.
+    std::vector<std::string> toolkitArgs = app::start::ToolkitOptions();
+    std::vector<char*> toolkitArgv{argv[0]};
+    for (std::string& option : toolkitArgs)
+        toolkitArgv.push_back(option.data());
+    int toolkitArgc = static_cast<int>(toolkitArgv.size());
+    toolkitArgv.push_back(nullptr);
+    QApplication application(toolkitArgc, toolkitArgv.data());
+    app::start::ToolkitStarted();
     fonts.ToolkitStarted();
     QApplication::setWindowIcon(app::MainIcon());
     platform::PreloadGroupBoxFrame();
@@ -160,5 +84,7 @@ int main(int argc, char** argv) {
 
     delete app::Form1;
     app::Form1 = nullptr;
+    // Qt's Wayland client may hang as it goes (platform/widgets/Workarounds.h).
+    platform::EndBeforeWaylandTeardown();
     return 0;
 }

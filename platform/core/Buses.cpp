@@ -129,7 +129,7 @@ std::string SessionBusAddress(const BusEnvironment& environment) {
     // The user's bus, if it is there and the user's own.
     if (environment.runtimeDir) {
         const std::string path = *environment.runtimeDir + "/bus";
-        struct stat status {};
+        struct stat status = {};
         if (::lstat(path.c_str(), &status) == 0 && status.st_uid == ::getuid() &&
             S_ISSOCK(status.st_mode)) {
             char* escaped = dbus_address_escape_value(path.c_str());

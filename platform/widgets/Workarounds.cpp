@@ -16,31 +16,53 @@
 #include <QString>
 #include <QStyle>
 #include <QTimer>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#ifdef TALLYFOLD_FONTCONFIG
-#include <QFontDatabase>
-#include <QStringList>
+#if defined(__SANITIZE_ADDRESS__)
+#define TALLYFOLD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TALLYFOLD_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TALLYFOLD_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
+#ifdef TALLYFOLD_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #endif
 
 namespace platform {
 
-bool QtInternalsChecked() {
-#if QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
-    // The library loaded may be another patch release than the headers built against.
-    return std::strcmp(qVersion(), "6.4.2") == 0;
-#else
-    return false;
-#endif
+bool StyleInternalsAsRead(const char* qtVersion) {
+    return QVersionNumber::fromString(QLatin1String(qtVersion)) == QVersionNumber(6, 4, 2);
+}
+
+bool WaylandFrameCallbackRace(const char* qtVersion) {
+    return QVersionNumber::fromString(QLatin1String(qtVersion)) < QVersionNumber(6, 5, 0);
+}
+
+bool WaylandTeardownMayHang(const char* qtVersion) {
+    const QVersionNumber running = QVersionNumber::fromString(QLatin1String(qtVersion));
+    return running >= QVersionNumber(6, 4, 2) && running <= QVersionNumber(6, 8, 2);
 }
 
 FontWarmup::FontWarmup() {
 #ifdef TALLYFOLD_FONTCONFIG
+#ifdef __GLIBC__
+    // One arena for every thread from here on; those made before keep theirs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // fontconfig keeps what it read as the process's configuration, where Qt's FcInit
     // finds it.
     thread_ = std::thread([] { FcInit(); });
@@ -48,20 +70,13 @@ FontWarmup::FontWarmup() {
 }
 
 FontWarmup::~FontWarmup() {
-    Finish();
-}
-
-void FontWarmup::Finish() {
     if (thread_.joinable())
         thread_.join();
 }
 
 void FontWarmup::ToolkitStarted() {
-#ifdef TALLYFOLD_FONTCONFIG
-    Finish();
-    // Every function of QFontDatabase may be called from any thread.
-    thread_ = std::thread([] { static_cast<void>(QFontDatabase::families()); });
-#endif
+    if (thread_.joinable())
+        thread_.join();
 }
 
 FormFontLending::FormFontLending() {
@@ -139,8 +154,8 @@ QString FrameKey() {
 } // namespace
 
 void PreloadGroupBoxFrame() {
-    // The resource path and the key's make-up are Qt's own, checked on one version.
-    if (!QtInternalsChecked() || QApplication::style() == nullptr ||
+    // The resource path and the key's make-up are Qt's own, read on one release.
+    if (!StyleInternalsAsRead() || QApplication::style() == nullptr ||
         QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         return;
     // The resource does not change while the program runs, so neither does its key.
@@ -188,7 +203,7 @@ private:
 } // namespace
 
 void SettleFrames(QWidget* window) {
-    if (!QtInternalsChecked() || window == nullptr || !window->isVisible() ||
+    if (!WaylandFrameCallbackRace() || window == nullptr || !window->isVisible() ||
         window->windowHandle() == nullptr ||
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
@@ -204,6 +219,19 @@ void SettleFrames(QWidget* window) {
         window->windowHandle()->requestUpdate();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+void EndBeforeWaylandTeardown() {
+    if (!WaylandTeardownMayHang() ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    std::fflush(nullptr);
+#ifdef TALLYFOLD_LEAK_CHECK
+    // The check the sanitizers would run at exit; what Qt still holds is not a leak.
+    __lsan_do_leak_check();
+#endif
+    // The compositor lets go of the windows and the connection as the process goes.
+    std::_Exit(0);
 }
 
 } // namespace platform

@@ -2,14 +2,16 @@
 // Where the program works around its toolkit, each piece with what it gains.
 // Start-up work, so that the first window shows sooner or smaller: none of it changes what
 // the window looks like or does; each piece stays only while a paired measurement shows its
-// worth: bench/startup.sh, the program with the piece off against it with all on, 122
-// rounds, the median ratio with its 95 % interval (docs/performance.md).
-// A fault of the toolkit's Wayland client: SettleFrames.
-// What leans on Qt's internals runs only on the Qt version it was checked against.
+// worth: bench/startup.sh, the program with the piece off against it with all on, the median
+// of the per-round ratios with its 95 % interval (docs/performance.md).
+// Faults of the toolkit's Wayland client: SettleFrames, EndBeforeWaylandTeardown.
+// Each piece is guarded by what it depends on: what leans on Qt's internals runs only on the
+// Qt release they were read on, a fault's mend only on the releases that have the fault.
 
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QtGlobal>
 
 #include <optional>
 #include <thread>
@@ -19,16 +21,38 @@ class QWidget;
 
 namespace platform {
 
-// True where the running Qt is the one the pieces that lean on its internals were checked
-// against; elsewhere they do nothing and Qt does the work itself.
-bool QtInternalsChecked();
+// True where the Qt release running (qVersion(), the library loaded, not the headers) is
+// 6.4.2, the one whose Fusion style internals PreloadGroupBoxFrame was read on: where the
+// style keeps the frame image, and the key QPixmap caches a file under.
+bool StyleInternalsAsRead(const char* qtVersion = qVersion());
 
-// Reading fontconfig's configuration and listing the fonts take about half of a window's
-// start, and Qt does both only when the first text is laid out. Here they run on a thread:
-// the configuration while Qt connects to the display, the list while the window is made.
+// True where the Qt release running has the Wayland client fault SettleFrames works around:
+// the releases before 6.5.0 (see SettleFrames). The Wayland plugin is built from the same
+// release as the rest of Qt, whose private interfaces it uses.
+bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
+
+// True where the Qt release running is one whose Wayland client was read and found to
+// leave a prepared read behind as it stops (see EndBeforeWaylandTeardown): 6.4.2 to 6.8.2,
+// which have the same code there. Later releases were not read.
+bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
+
+// Reading fontconfig's configuration takes 3-4 ms here, a fifth of the time until the window
+// is made, and Qt does it only when the first text is laid out. Here it runs on a thread
+// while Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first
+// needs it: made on the thread too, it brought no time and cost 0.3 % of peak memory under
+// the gtk3 theme.
+// The configuration stays for the program's life. Read in a thread's own allocator arena,
+// it would stay there beside the holes the toolkit's start leaves in the main heap, which
+// it fills when Qt reads it; so the thread allocates in the main heap, and with it every
+// thread started later (Qt's X event reader, its D-Bus and thread-pool threads, GTK's).
+// The main thread was not seen to wait for it: QApplication's construction took 12.7 ms
+// against 12.9 ms with the thread in an arena of its own (median of 40 runs each).
 // Does nothing where fonts do not come from fontconfig.
-// Without it the first frame comes 10 % later (1.07-1.14); its thread costs 0.6 % of peak
-// memory (0.992-0.996).
+// Without it the first frame comes up to 4 % later (two runs of each theme: bare X 1.037
+// and 1.004, gtk3 1.017 and 1.002, KDE 1.015 and 1.033); it costs 0.4-0.5 % of peak memory
+// under the gtk3 theme and saves 0.1-0.2 % under the others. The one arena saves 0.3-0.4 %
+// of peak memory under every theme; its time is within the noise but for one bare-X run of
+// three, where the first frame came 2.7 % later with it.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
@@ -38,12 +62,8 @@ public:
     FontWarmup& operator=(const FontWarmup&) = delete;
 
     // Call once the QApplication exists, before any text is laid out: waits for the
-    // configuration (Qt would otherwise read it a second time alongside), then has Qt list
-    // the fonts on the thread. Qt's font database holds the first text until it is done.
+    // configuration (Qt would otherwise read it a second time alongside).
     void ToolkitStarted();
-    // Waits for the thread; as it lists the fonts through Qt, call it before the
-    // QApplication goes.
-    void Finish();
 
 private:
     std::thread thread_;
@@ -54,7 +74,9 @@ private:
 // window goes, or this goes. A line edit lays out its text once with the application's font
 // before the form's reaches it, which would load a face nothing on the form is drawn with.
 // Boxes and other windows keep the desktop's font.
-// Without it peak memory is 1.0 % higher (1.009-1.011), the first frame 6.6 % later.
+// Without it peak memory is 1.0-1.1 % higher (bare X, KDE) and 0.7 % under the gtk3 theme,
+// the first frame 1-4 % later under bare X, at the edge of the noise (within it under
+// gtk3 and KDE).
 class FormFontLending : public QObject {
 public:
     FormFontLending();
@@ -72,10 +94,12 @@ private:
 
 // Puts the image the Fusion style draws every group-box frame with into the pixmap cache,
 // read by the built-in PNG reader. Left to the style, the first frame makes Qt load every
-// image format plugin to ask each whether it reads PNG. Where the style, the Qt version or
-// the cache key differ, the style reads the image itself as before; called again, it finds
-// the image in the cache. Call it before the first group box is painted.
-// Without it peak memory is 0.9 % higher (1.007-1.011), the first frame 4.4 % later.
+// image format plugin to ask each whether it reads PNG. Only where StyleInternalsAsRead();
+// where the style or the cache key differ, the style reads the image itself as before;
+// called again, it finds the image in the cache. Call it before the first group box is
+// painted.
+// Without it peak memory is 0.7-1.0 % higher (bare X, KDE) and 0.2-0.3 % under the gtk3
+// theme, the first frame 2-4 % later under bare X and KDE (none seen under gtk3).
 void PreloadGroupBoxFrame();
 
 // Qt 6.4.2's Wayland client takes a window's frame callbacks on a thread of its own, which
@@ -84,14 +108,31 @@ void PreloadGroupBoxFrame();
 // and libwayland aborts the program ("wl_proxy_unref: Assertion `proxy->refcount > 0'
 // failed"): after the directories are made, or at an error box's OK with numbers still to
 // make. Reported with this abort and mended in qtwayland by change 445585
-// (codereview.qt-project.org), after 6.4.2. Call it just before a window goes: the window draws
-// nothing after it, and it waits until the compositor has answered the last frame the window drew,
-// so that no answer is outstanding when it goes. It waits at most 500 ms, for a compositor that
-// draws no frames for a hidden or covered window; user input waits with it. Does nothing on other
-// platforms and other Qt versions.
+// (codereview.qt-project.org, in review from November 2022), whose client frees the
+// callback under that lock. 6.4.2 has not got it; that 6.5.0 is the first release with it
+// is assumed, not read in its notes, so this runs on every release before it
+// (WaylandFrameCallbackRace), and on one that has the mend it only waits a frame.
+// Call it just before a window goes: the window draws nothing after it, and it waits until
+// the compositor has answered the last frame the window drew, so that no answer is
+// outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
+// for a hidden or covered window; user input waits with it. Does nothing on other
+// platforms and releases.
 // Without it, of 140 runs of the Wayland scenarios (ASan build, 14 at once), 3 aborted so
 // and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
 // at once) did either.
 void SettleFrames(QWidget* window);
+
+// Qt's Wayland client can hang for good in the QApplication's destructor. Its event thread
+// reads for the main thread, which prepares each read (wl_display_prepare_read) and wakes
+// the thread; told to stop before it woke, the thread ends without reading or cancelling
+// that read. libwayland then waits for that reader for ever: the frame-queue thread, given
+// something to read, blocks in wl_display_read_events, and the main thread waits for it.
+// Seen on busy CPUs: about 1 run in 100 of the Wayland scenarios on Qt 6.4.2, 3 in 40 on
+// Qt 6.8.2, with that thread blocked and libwayland counting one reader no thread is.
+// Call it once the message loop has ended and the program's windows are gone, as the last
+// thing before main returns 0: on Wayland it ends the process here, with 0, what it wrote
+// flushed, without the toolkit's teardown; a sanitized build runs its leak check first.
+// Does nothing on other platforms and where WaylandTeardownMayHang() is false.
+void EndBeforeWaylandTeardown();
 
 } // namespace platform

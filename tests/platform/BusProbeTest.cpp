@@ -131,15 +131,35 @@ TEST_F(BusProbe, EachBusHasATimeOfItsOwn) {
                             ") does not answer; starting without it");
 
     environment.accessibility = silentAccessibility.address();
-    const auto begin = std::chrono::steady_clock::now();
     report = ProbeBuses(environment, time);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * time); // side by side
     cut = CutFor(report);
     EXPECT_TRUE(cut.session && cut.accessibility);
     EXPECT_EQ(cut.line, "tallyfold: the session bus (" + silentSession.address() +
                             ") and the accessibility bus (" + silentAccessibility.address() +
                             ") do not answer; starting without them and without the "
                             "screen-reader bridge");
+}
+
+TEST_F(BusProbe, AsksBothBusesAtOnce) {
+    // Each bus is reached while the other is still unanswered, well within a budget either
+    // would use up alone; asked one after the other, the second would wait for the first's.
+    FakeBus session(Misbehaviour::Silent, Path("session"));
+    FakeBus accessibility(Misbehaviour::Silent, Path("accessibility"));
+    const BusEnvironment environment{session.address(), std::nullopt, accessibility.address()};
+    auto probing = std::async(std::launch::async,
+                              [&environment] { return ProbeBuses(environment, AnswerTime); });
+    bool bothTaken = false;
+    for (auto waited = 0ms; waited < AnswerTime && !bothTaken; waited += 10ms) {
+        bothTaken = session.Taken() > 0 && accessibility.Taken() > 0;
+        if (!bothTaken && probing.wait_for(10ms) == std::future_status::ready)
+            break;
+    }
+    EXPECT_TRUE(bothTaken);
+    // Let both go: the probe ends as soon as neither bus holds it.
+    session.HangUp();
+    accessibility.HangUp();
+    ASSERT_EQ(probing.wait_for(AnswerTime), std::future_status::ready);
+    probing.get();
 }
 
 TEST_F(BusProbe, FindsTheAccessibilityBusThroughTheSessionBusAsTheBridgeDoes) {

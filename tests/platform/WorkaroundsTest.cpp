@@ -1,5 +1,6 @@
 // The start-up work that a test can see: the form's font lent to the application while its
-// layout is applied, and the group-box frame read without an image plugin.
+// layout is applied, and the group-box frame read without an image plugin; and the Qt
+// releases each workaround runs on.
 #include "platform/widgets/Workarounds.h"
 #include "platform/widgets/Form.h"
 
@@ -85,7 +86,7 @@ public:
 
 // Each test runs in its own process under ctest, so no other test has loaded a plugin.
 TEST(GroupBoxFrame, PaintsWithoutLoadingAnImagePluginAndLooksAsTheStyleDrawsIt) {
-    if (!platform::QtInternalsChecked())
+    if (!platform::StyleInternalsAsRead())
         GTEST_SKIP() << "the preload leans on the internals of Qt 6.4.2, this is Qt " << qVersion()
                      << ", so it is off";
     ASSERT_FALSE(ImagePluginLoaded()) << "loaded before the test; run it alone";
@@ -98,6 +99,30 @@ TEST(GroupBoxFrame, PaintsWithoutLoadingAnImagePluginAndLooksAsTheStyleDrawsIt) 
     QPixmapCache::clear();
     const QImage byTheStyle = form.grab().toImage();
     EXPECT_EQ(preloaded, byTheStyle);
+}
+
+// Each guard by its own reason: the preload on the one release its internals were read on,
+// the frame wait on every release before the mend, the early end on the releases read.
+// Release numbers compare as numbers.
+TEST(Guards, EachWorkaroundRunsOnTheReleasesItsReasonNames) {
+    struct Case {
+        const char* qt;
+        bool styleInternals;
+        bool frameCallbackRace;
+        bool teardownMayHang;
+    };
+    const Case cases[] = {
+        {"6.2.4", false, true, false},   {"6.4.1", false, true, false},
+        {"6.4.2", true, true, true},     {"6.4.20", false, true, true},
+        {"6.4.3", false, true, true},    {"6.5.0", false, false, true},
+        {"6.8.2", false, false, true},   {"6.8.3", false, false, false},
+        {"6.10.1", false, false, false}, {"7.0.0", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::StyleInternalsAsRead(c.qt), c.styleInternals) << c.qt;
+        EXPECT_EQ(platform::WaylandFrameCallbackRace(c.qt), c.frameCallbackRace) << c.qt;
+        EXPECT_EQ(platform::WaylandTeardownMayHang(c.qt), c.teardownMayHang) << c.qt;
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -91,7 +92,8 @@ public:
         if (server_.joinable())
             server_.join();
         for (const Client& c : clients_)
-            ::close(c.fd);
+            if (c.fd >= 0)
+                ::close(c.fd);
         if (filler_ >= 0)
             ::close(filler_);
         ::close(fd_); // wakes a connect still waiting on a full queue
@@ -100,6 +102,10 @@ public:
     FakeBus& operator=(const FakeBus&) = delete;
 
     const std::string& address() const { return address_; }
+    // How many connections it has taken so far.
+    int Taken() const { return taken_; }
+    // Closes every connection it holds, and closes those it takes from now on at once.
+    void HangUp() { hangUp_ = true; }
 
 private:
     void Serve() {
@@ -111,6 +117,11 @@ private:
                 return;
             if (stop_)
                 return;
+            if (hangUp_) {
+                for (Client& c : clients_)
+                    if (c.fd >= 0)
+                        ::close(std::exchange(c.fd, -1));
+            }
             for (std::size_t i = 1; i < fds.size(); ++i) {
                 Client& client = clients_[i - 1];
                 if (fds[i].revents == 0)
@@ -138,7 +149,9 @@ private:
             }
             if (fds[0].revents & POLLIN) {
                 const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0 && kind_ == Misbehaviour::HangsUp)
+                if (c >= 0)
+                    ++taken_;
+                if (c >= 0 && (kind_ == Misbehaviour::HangsUp || hangUp_))
                     ::close(c);
                 else if (c >= 0)
                     clients_.push_back({c, {}, false});
@@ -158,6 +171,8 @@ private:
     std::string address_;
     std::vector<Client> clients_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> hangUp_{false};
+    std::atomic<int> taken_{0};
     std::thread server_;
 };
 
@@ -287,6 +302,8 @@ private:
     std::string address_;
     DBusConnection* connection_ = nullptr;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> hangUp_{false};
+    std::atomic<int> taken_{0};
     std::thread serving_;
 };
 
