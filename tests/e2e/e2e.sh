@@ -116,6 +116,7 @@ export LC_ALL=C.UTF-8
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI \
     QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY QT_USE_PHYSICAL_DPI \
+    QT_WAYLAND_DISABLE_WINDOWDECORATION QT_WAYLAND_DECORATION \
     AT_SPI_BUS_ADDRESS
 # Nothing of the developer's own desktop comes in: each desktop sets what its session
 # would, and the configuration is a fresh one.

@@ -14,6 +14,10 @@ symbols_on_digit_row_here=yes
 desktop_environment() {
     need_wayland_plugin
     export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+    # Under Plasma KWin draws the frame (Breeze) and Qt none. KWin 6 without a decoration
+    # plugin, as Debian 13's kwin-wayland comes, asks Qt to draw its own, which Qt 6.8 then
+    # half does: its size says a frame it never draws. Qt draws none here, as under Plasma.
+    export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
     local colours=breeze
     [ "$dark" = no ] || colours=breeze-dark
     cp "$here/kde/$colours.kdeglobals" "$XDG_CONFIG_HOME/kdeglobals" || fail "no kdeglobals"
@@ -28,6 +32,13 @@ desktop_start() {
         3>"$work/bus.address" 2>"$work/bus.log" &
     kwin_bus_pid=$!
     within 60 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
+    # KWin 6 takes an output's scale from its stored configuration and, for an output that
+    # has none, from its physical size, which a virtual one lacks: 1, whatever --scale says.
+    # The scale is stored as System Settings would store it (KWin 5 reads only --scale).
+    printf '[{"name": "outputs", "data": [{"connectorName": "Virtual-0", "scale": %s}]},
+ {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true,
+  "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}]\n' "$scale" \
+        >"$XDG_CONFIG_HOME/kwinoutputconfig.json"
     # QPainter compositing: no OpenGL to emulate on the CPU.
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address") KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         KWIN_COMPOSE=Q "$work/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts \

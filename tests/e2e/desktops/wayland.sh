@@ -8,6 +8,8 @@ run_as=()
 
 need_wayland_plugin() {
     need_qt_plugin platforms/libqwayland-generic.so qt6-wayland
+    qt_version=$(qtpaths6 --qt-version 2>/dev/null || qtpaths --qt-version 2>/dev/null) ||
+        skip "qtpaths6 is missing, which tells Qt's version (scripts/bootstrap installs qt6-base-dev-tools)"
     export QT_QPA_PLATFORM=wayland
     # Qt's client reads the shell integration and the cursor theme from here.
     unset DISPLAY WAYLAND_DISPLAY
@@ -42,10 +44,11 @@ log_protocol() { launch_prefix=("${run_as[@]}" env WAYLAND_DEBUG=1); }
 
 window_parent() { wlog parent "$1"; }
 window_identity() { wlog app_id "$1"; }
-# The size the window holds itself to (its minimum and maximum), in device pixels at the
-# scale it draws at, once its last picture is drawn at that scale.
+# The size the window holds itself to (its minimum and maximum, less the frame Qt draws
+# where the compositor draws none), in device pixels at the scale it draws at, once its
+# last picture is drawn at that scale.
 window_size() { wlog size "$1"; }
-# No modal hint in the protocols Qt 6.4's client speaks, and a Wayland client does not
+# No modal hint in the protocols Qt's client speaks (6.4's and 6.8's), and a Wayland client does not
 # place its windows.
 window_modal() { return 2; }
 window_place() { :; }
@@ -56,9 +59,19 @@ has_keyboard() { [ "$(wlog focused)" = "$1" ]; }
 
 # On Wayland no window may go while the compositor has still to answer a frame it drew:
 # Qt 6.4.2's client then may free that answer twice and abort (platform/widgets/Workarounds.h).
+# Qt 6.5 and later free it once: there windows often go with a frame unanswered and the
+# program ends with 0 all the same, which ends_with_zero checks; the count is only said.
 program_ended() {
     local outstanding
     outstanding=$(wlog unanswered) || fail "cannot read the protocol log"
+    case "$qt_version" in
+    6.[0-4].*) ;;
+    *)
+        [ -z "$outstanding" ] || not_here "that no window went with a frame unanswered" \
+            "($(grep -c . <<<"$outstanding") did): Qt $qt_version frees a late answer once"
+        return
+        ;;
+    esac
     if [ -n "$outstanding" ]; then
         protocol_tail >&2
         fail "$outstanding"

@@ -6,7 +6,7 @@ check_box() { # BOX WHAT
     owner=$(window_parent "$1")
     [ "$owner" = "$main" ] || fail "the $2 is transient for '${owner:-nothing}', not the window $main"
     if [ "$desktop_x11" = no ]; then
-        not_here "the $2 modal and centred: Qt 6.4's Wayland client has no modal hint, and the compositor places windows"
+        not_here "the $2 modal and centred: Qt's Wayland client gives no modal hint (6.8 speaks no xdg-dialog either), and the compositor places windows"
         return
     fi
     window_modal "$1" || fail "the $2 is not modal"
