@@ -13,6 +13,8 @@ wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
 : "${WINEPREFIX:=${TMPDIR:-/tmp}/tallyfold-wine-$(id -u)}"
 export WINEPREFIX
+# Wine takes the Windows user's locale from the Unix one: the tests', not the machine's.
+export LC_ALL=C.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 # Wine's own errors stay on unless WINEDEBUG says otherwise of them: they are all a run
 # that ends before the program's first line leaves behind. The err class alone is quiet
