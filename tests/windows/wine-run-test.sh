@@ -34,6 +34,19 @@ bash "$here/wine-run.sh" cmd /c exit 0 >"$work/out" 2>"$work/err" ||
 ! grep -q '^wine-run:' "$work/err" || fail "a report for a passing run: $(cat "$work/err")"
 echo "windows.wine.runner: a passing run gets no report"
 
+# A program on Direct3D (as Qt's are) goes through wined3d to Mesa, which would keep a shader
+# cache in the user's cache directory.
+printf '#include <d3d11.h>\nint main(void) { ID3D11Device *d; ID3D11DeviceContext *c;
+return FAILED(D3D11CreateDevice(NULL, D3D_DRIVER_TYPE_HARDWARE, NULL, 0, NULL, 0,
+    D3D11_SDK_VERSION, &d, NULL, &c)) ? 2 : 0; }\n' >"$work/d3d.c"
+x86_64-w64-mingw32-gcc -O2 -s -o "$work/d3d.exe" "$work/d3d.c" -ld3d11 || fail "cannot build d3d.exe"
+mkdir -p "$work/home"
+HOME=$work/home XDG_CACHE_HOME=$work/home/cache bash "$here/wine-run.sh" "$work/d3d.exe" \
+    >"$work/out" 2>"$work/err" || fail "d3d.exe failed: $(cat "$work/err")"
+[ ! -e "$work/home/cache/mesa_shader_cache" ] ||
+    fail "a Wine program wrote a shader cache: $(find "$work/home/cache" -type f | head -n3)"
+echo "windows.wine.runner: a Direct3D program leaves no shader cache"
+
 # A program that waits for the end of its input: long enough to look at its process. Its
 # own exe, so that Wine runs it in the process the wrapper starts (cmd would go through
 # start.exe, and outlive it).

@@ -23,6 +23,11 @@ case $WINEDEBUG in
 *err[+-]*) ;;
 *) WINEDEBUG=$WINEDEBUG,err+all ;;
 esac
+# Qt's Direct3D imports bring in wined3d, and with it Mesa, whose shader cache would go to the
+# user's cache directory from a thread at nice 19 that the unix exit() joins. On a starved
+# CPU that exit can outlast the half second Wine's server waits before it SIGKILLs a process
+# whose last thread has ended (server/process.c), and the run's status is lost.
+export MESA_SHADER_CACHE_DISABLE=true
 # Wine would offer to install Mono and Gecko; the programs need neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 

@@ -16,6 +16,9 @@ desktop_start() {
         start_xvfb "$work" "$screen" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     fi
     echo "Xft.dpi: 96" | xrdb -merge || fail "cannot set Xft.dpi"
+    # As in tests/windows/wine-run.sh: Mesa's shader cache thread, which the unix exit waits
+    # for, runs at nice 19, and Wine's server kills a process whose exit takes half a second.
+    export MESA_SHADER_CACHE_DISABLE=true
     # Wine gives a key its virtual-key code by the symbols it bears.
     [ "$symbols_on_digit_row" = no ] || symbols_to_digit_row
     [ "$session" = no ] || return 0
