@@ -52,8 +52,8 @@ cases=(
 )
 
 failed=0
-for spec in "${cases[@]}"; do
-  IFS='|' read -r -a fields <<<"$spec"
+for row in "${cases[@]}"; do
+  IFS='|' read -r -a fields <<<"$row"
   name=${fields[0]} expected=${fields[1]}
   tree=$work/$name
   mkdir -p "$tree/bin" "$tree/usr/share/applications" "$tree/home/.config" \
