@@ -46,6 +46,11 @@ python=/usr/bin/python3
 # in bus_address. Not in a "$(...)": the bus would keep it open.
 fake_bus() {
     local where="$XDG_RUNTIME_DIR/$1"
+    # A source tree the bus's user cannot reach (a private temp dir, root's home): a copy.
+    if ! "${run_as[@]}" test -r "$fake_buses"; then
+        install -m 644 "$fake_buses" "$work/fake-buses.py" || fail "cannot copy $fake_buses"
+        fake_buses="$work/fake-buses.py"
+    fi
     "${run_as[@]}" "$python" "$fake_buses" "$2" "$where" &
     bus_pids+=($!)
     silent_pids+=($!)
