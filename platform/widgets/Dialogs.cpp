@@ -1,6 +1,6 @@
 #include "platform/widgets/Dialogs.h"
 
-#include "platform/widgets/Form.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Workarounds.h"
 
