@@ -80,7 +80,7 @@ void BusesCut(bool cut) {
 std::vector<std::string> ToolkitOptions() {
     // The instance part of the window's X11 WM_CLASS names the desktop entry, as the
     // Wayland app id does.
-    return {"-name", "org.example.Tallyfold"};
+    return {"-name", TALLYFOLD_APP_ID};
 }
 
 void ToolkitStarted() {

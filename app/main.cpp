@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 
 namespace app {
 
@@ -50,7 +51,8 @@ void TForm1::btn_okClick() {
         request.Digits = ie_dpl->Position();
         request.Placement = RadioGroup1->ItemIndex();
         const platform::DirectoryMaker makeDirectory(request.BaseDir);
-        series::CreateSeries(request, {std::cref(makeDirectory), platform::ShowErrorDialog});
+        const auto showError = [](std::string_view text) { platform::ShowErrorDialog(text); };
+        series::CreateSeries(request, {std::cref(makeDirectory), showError});
         close();
     });
 }

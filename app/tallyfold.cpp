@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     platform::FontWarmup fonts;
 
     // The desktop entry the window belongs to: its app id on Wayland.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Tallyfold"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TALLYFOLD_APP_ID));
 
     // Qt keeps the count and the array for the application's life.
     std::vector<std::string> toolkitArgs = app::start::ToolkitOptions();

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <utility>
 
@@ -15,6 +17,10 @@ std::string& TitleStore() {
 std::vector<std::string>& ArgumentStore() {
     static std::vector<std::string> arguments;
     return arguments;
+}
+QPointer<QWidget>& MainFormStore() {
+    static QPointer<QWidget> form;
+    return form;
 }
 } // namespace
 
@@ -32,6 +38,14 @@ void SetApplicationTitle(std::string_view title) {
 
 std::string ApplicationTitle() {
     return TitleStore().substr(0, 255);
+}
+
+QWidget* MainForm() {
+    return MainFormStore().data();
+}
+
+void SetMainForm(QWidget* form) {
+    MainFormStore() = form;
 }
 
 void Terminate() {

@@ -1,6 +1,6 @@
 #include "platform/widgets/Dialogs.h"
 
-#include "platform/widgets/Form.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Workarounds.h"
 
@@ -62,7 +62,9 @@ QWidget* BoxOwner() {
     return form != nullptr && form->isVisible() ? form : nullptr;
 }
 
-void ShowCriticalBox(std::string_view text, std::string_view caption) {
+} // namespace
+
+void ShowErrorDialog(std::string_view text, std::string_view caption) {
     CentredBox box(BoxOwner());
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(FromAnsi(caption));
@@ -75,16 +77,6 @@ void ShowCriticalBox(std::string_view text, std::string_view caption) {
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-}
-
-} // namespace
-
-void ShowErrorDialog(std::string_view text) {
-    ShowCriticalBox(text, "Error");
-}
-
-void ShowStopBox(std::string_view text, std::string_view caption) {
-    ShowCriticalBox(text, caption);
 }
 
 } // namespace platform

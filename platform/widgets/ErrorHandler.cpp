@@ -21,7 +21,7 @@ bool RunHandler(const std::function<void()>& handler) {
         message = "Unknown error";
     }
     try {
-        ShowStopBox(message + ".", ApplicationTitle());
+        ShowErrorDialog(message + ".", ApplicationTitle());
     } catch (...) {
         // Nothing may cross into the event loop, not even a failing report.
     }

@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -26,11 +25,6 @@
 namespace platform {
 
 namespace {
-
-QPointer<TForm>& MainFormStore() {
-    static QPointer<TForm> form;
-    return form;
-}
 
 bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -178,16 +172,8 @@ void TForm::closeEvent(QCloseEvent* e) {
     e->ignore();
 }
 
-TForm* MainForm() {
-    return MainFormStore().data();
-}
-
-void SetMainForm(TForm* form) {
-    MainFormStore() = form;
-}
-
 int Run() {
-    if (TForm* form = MainForm())
+    if (QWidget* form = MainForm())
         form->show();
     const int code = QApplication::exec();
     // The window goes with the program, still shown.

@@ -3,6 +3,8 @@
 // in platform/widgets/Layout.h), with the dialog keys (Tab order, Enter to the focused or
 // default button, Esc to the cancel button).
 
+#include "platform/widgets/Application.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -75,10 +77,6 @@ private:
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 };
-
-// The application's main form: the first one made by CreateForm.
-TForm* MainForm();
-void SetMainForm(TForm* form);
 
 // Makes a form and stores it in reference. As the program-wide variable may be read
 // while the form is being built, it holds the form's address before construction.

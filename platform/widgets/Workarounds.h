@@ -1,12 +1,12 @@
 #pragma once
-// Where the program works around its toolkit, each piece with what it gains.
-// Start-up work, so that the first window shows sooner or smaller: none of it changes what
-// the window looks like or does; each piece stays only while a paired measurement shows its
-// worth: bench/startup.sh, the program with the piece off against it with all on, the median
-// of the per-round ratios with its 95 % interval (docs/performance.md).
+// Where the program works around its toolkit. What each piece was measured to gain is kept
+// in docs/performance.md (Workarounds), where the figures are brought up to date.
+// Start-up work, so that the first window shows sooner or smaller. None of it changes what
+// the window looks like or does. Each piece stays only while a paired measurement shows its
+// worth: bench/startup.sh, the program with the piece off against it with all on.
 // Faults of the toolkit's Wayland client: SettleFrames, EndBeforeWaylandTeardown.
-// Each piece is guarded by what it depends on: what leans on Qt's internals runs only on the
-// Qt release they were read on, a fault's mend only on the releases that have the fault.
+// Each piece is guarded by what it depends on. What leans on Qt's internals runs only on the
+// Qt release they were read on. A fault's mend runs only on the releases that have the fault.
 
 #include <QFont>
 #include <QObject>
@@ -36,23 +36,17 @@ bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 // which have the same code there. Later releases were not read.
 bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 
-// Reading fontconfig's configuration takes 3-4 ms here, a fifth of the time until the window
-// is made, and Qt does it only when the first text is laid out. Here it runs on a thread
-// while Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first
-// needs it: made on the thread too, it brought no time and cost 0.3 % of peak memory under
-// the gtk3 theme.
+// Reading fontconfig's configuration is a large share of the time until the window is
+// made, and Qt does it only when the first text is laid out. Here it runs on a thread while
+// Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first needs
+// it: made on the thread too, it brought no time and cost memory.
 // The configuration stays for the program's life. Read in a thread's own allocator arena,
 // it would stay there beside the holes the toolkit's start leaves in the main heap, which
 // it fills when Qt reads it; so the thread allocates in the main heap, and with it every
 // thread started later (Qt's X event reader, its D-Bus and thread-pool threads, GTK's).
-// The main thread was not seen to wait for it: QApplication's construction took 12.7 ms
-// against 12.9 ms with the thread in an arena of its own (median of 40 runs each).
+// The main thread was not seen to wait for it.
 // Does nothing where fonts do not come from fontconfig.
-// Without it the first frame comes up to 4 % later (two runs of each theme: bare X 1.037
-// and 1.004, gtk3 1.017 and 1.002, KDE 1.015 and 1.033); it costs 0.4-0.5 % of peak memory
-// under the gtk3 theme and saves 0.1-0.2 % under the others. The one arena saves 0.3-0.4 %
-// of peak memory under every theme; its time is within the noise but for one bare-X run of
-// three, where the first frame came 2.7 % later with it.
+// Measured: docs/performance.md (Workarounds).
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
@@ -74,9 +68,7 @@ private:
 // window goes, or this goes. A line edit lays out its text once with the application's font
 // before the form's reaches it, which would load a face nothing on the form is drawn with.
 // Boxes and other windows keep the desktop's font.
-// Without it peak memory is 1.0-1.1 % higher (bare X, KDE) and 0.7 % under the gtk3 theme,
-// the first frame 1-4 % later under bare X, at the edge of the noise (within it under
-// gtk3 and KDE).
+// Measured: docs/performance.md (Workarounds).
 class FormFontLending : public QObject {
 public:
     FormFontLending();
@@ -98,8 +90,7 @@ private:
 // where the style or the cache key differ, the style reads the image itself as before;
 // called again, it finds the image in the cache. Call it before the first group box is
 // painted.
-// Without it peak memory is 0.7-1.0 % higher (bare X, KDE) and 0.2-0.3 % under the gtk3
-// theme, the first frame 2-4 % later under bare X and KDE (none seen under gtk3).
+// Measured: docs/performance.md (Workarounds).
 void PreloadGroupBoxFrame();
 
 // Qt 6.4.2's Wayland client takes a window's frame callbacks on a thread of its own, which
@@ -109,17 +100,15 @@ void PreloadGroupBoxFrame();
 // failed"): after the directories are made, or at an error box's OK with numbers still to
 // make. Reported with this abort and mended in qtwayland by change 445585
 // (codereview.qt-project.org, in review from November 2022), whose client frees the
-// callback under that lock. 6.4.2 has not got it; that 6.5.0 is the first release with it
+// callback under that lock. 6.4.2 has not got it. That 6.5.0 is the first release with it
 // is assumed, not read in its notes, so this runs on every release before it
-// (WaylandFrameCallbackRace), and on one that has the mend it only waits a frame.
+// (WaylandFrameCallbackRace); on one that has the mend, it only waits a frame.
 // Call it just before a window goes: the window draws nothing after it, and it waits until
 // the compositor has answered the last frame the window drew, so that no answer is
 // outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
 // for a hidden or covered window; user input waits with it. Does nothing on other
 // platforms and releases.
-// Without it, of 140 runs of the Wayland scenarios (ASan build, 14 at once), 3 aborted so
-// and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
-// at once) did either.
+// How often it went wrong without it, and with it: docs/performance.md (Workarounds).
 void SettleFrames(QWidget* window);
 
 // Qt's Wayland client can hang for good in the QApplication's destructor. Its event thread
@@ -127,8 +116,8 @@ void SettleFrames(QWidget* window);
 // the thread; told to stop before it woke, the thread ends without reading or cancelling
 // that read. libwayland then waits for that reader for ever: the frame-queue thread, given
 // something to read, blocks in wl_display_read_events, and the main thread waits for it.
-// Seen on busy CPUs: about 1 run in 100 of the Wayland scenarios on Qt 6.4.2, 3 in 40 on
-// Qt 6.8.2, with that thread blocked and libwayland counting one reader no thread is.
+// Seen on busy CPUs, with that thread blocked and libwayland counting one reader no thread
+// is, on Qt 6.4.2 and on Qt 6.8.2; how often: docs/performance.md (Workarounds).
 // Call it once the message loop has ended and the program's windows are gone, as the last
 // thing before main returns 0: on Wayland it ends the process here, with 0, what it wrote
 // flushed, without the toolkit's teardown; a sanitized build runs its leak check first.

@@ -2,6 +2,7 @@
 // modal and centred on the screen.
 #include "tests/support/ModalBoxes.h"
 
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ErrorHandler.h"
 #include "platform/widgets/Form.h"

@@ -1,6 +1,5 @@
 #include "platform/core/CommandLine.h"
 
-#include "series/BaseDir.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -68,20 +67,6 @@ TEST(SplitCommandLine, NoArgumentIsEverEmpty) {
             EXPECT_FALSE(arg.empty()) << "in [" << line << "]";
         }
     }
-}
-
-// The whole way from the process's command line to the base directory on Windows.
-TEST(SplitCommandLine, FeedsTheBaseDirectoryRule) {
-    const auto baseDir = [](const char* line) {
-        Args args = platform::SplitCommandLine(line);
-        args.erase(args.begin());
-        return series::BaseDirFromArgs(args, '\\');
-    };
-    EXPECT_EQ(baseDir(R"(prog C:\Music "")"), R"(C:\Music\)");
-    EXPECT_EQ(baseDir(R"(prog "")"), "");
-    EXPECT_EQ(baseDir(R"(prog ")"), "");
-    EXPECT_EQ(baseDir(R"(prog a b "My Music ")"), R"(My Music \)");
-    EXPECT_EQ(baseDir(R"(prog "D:\")"), R"(D:\)");
 }
 
 #ifndef _WIN32

@@ -36,9 +36,9 @@ TEST(ErrorDialog, ShowsTheTextCaptionedErrorAndReturnsOnceDismissed) {
     ExpectStopBoxWithOneOk(boxes.seen[0]);
 }
 
-TEST(StopBox, ShowsMarkupAsPlainText) {
+TEST(ErrorDialog, ShowsMarkupAsPlainTextUnderTheCaptionGiven) {
     ModalBoxes boxes;
-    platform::ShowStopBox("'<b>1</b>' is not a valid integer value.", "Caption");
+    platform::ShowErrorDialog("'<b>1</b>' is not a valid integer value.", "Caption");
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].caption, "Caption");
     EXPECT_EQ(boxes.seen[0].text, "'<b>1</b>' is not a valid integer value.");

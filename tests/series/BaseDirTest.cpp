@@ -1,5 +1,6 @@
 #include "series/BaseDir.h"
 
+#include "platform/core/CommandLine.h"
 #include "tests/support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,20 @@ TEST(BaseDirFromArgs, UsesThePlatformSeparatorByDefault) {
 #else
     EXPECT_EQ(series::kPathSeparator, '/');
 #endif
+}
+
+// The whole way from the process's command line to the base directory on Windows.
+TEST(BaseDirFromArgs, TakesTheArgumentsOfAWindowsCommandLine) {
+    const auto baseDir = [](const char* line) {
+        Args args = platform::SplitCommandLine(line);
+        args.erase(args.begin());
+        return series::BaseDirFromArgs(args, '\\');
+    };
+    EXPECT_EQ(baseDir(R"(prog C:\Music "")"), R"(C:\Music\)");
+    EXPECT_EQ(baseDir(R"(prog "")"), "");
+    EXPECT_EQ(baseDir(R"(prog ")"), "");
+    EXPECT_EQ(baseDir(R"(prog a b "My Music ")"), R"(My Music \)");
+    EXPECT_EQ(baseDir(R"(prog "D:\")"), R"(D:\)");
 }
 
 } // namespace
