@@ -53,12 +53,14 @@ desktop_start() {
             fail "cannot give KWin its keymap"
     fi
     # The session: this test again, on KWin's display (by its path: the test's runtime
-    # directory is its own), its output on this one's while KWin's goes to its log.
+    # directory is its own), without what only KWin was told, its output on this one's
+    # while KWin's goes to its log.
     local desktop_arg=kwin
     [ "$dark" = no ] || desktop_arg=kwin:dark
     {
         echo '#!/bin/bash'
         printf 'touch %q\n' "$work/session-started"
+        echo 'unset KWIN_WAYLAND_NO_PERMISSION_CHECKS KWIN_COMPOSE'
         printf 'export E2E_KWIN_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" E2E_KWIN_LOG=%q\n' \
             "$work/kwin.log"
         printf 'exec bash %q %q %q %q' "$here/e2e.sh" "$exe" "$scenario" "$desktop_arg"
