@@ -49,6 +49,7 @@ bool InQtWaylandThread(const void* caller) {
 }
 
 std::atomic<wl_display*> display{nullptr};
+std::atomic<bool> eventThreadSeen{false};
 std::atomic<bool> armed{false};
 
 std::mutex lock;
@@ -115,7 +116,13 @@ bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void* self, QMutex* mutex
     static const auto real = Next<bool (*)(void*, QMutex*, QDeadlineTimer)>(
         "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     const bool woken = real(self, mutex, deadline);
-    if (!armed.load() || !InQtWaylandThread(__builtin_return_address(0)))
+    if (!InQtWaylandThread(__builtin_return_address(0)))
+        return woken;
+    // Said once, so that a Qt whose thread or wait goes by another name fails the scenario
+    // instead of passing it untested.
+    if (!eventThreadSeen.exchange(true))
+        std::fprintf(stderr, "exit-race: Qt's Wayland event thread waits for the main thread\n");
+    if (!armed.load())
         return woken;
     std::unique_lock guard(lock);
     if (held || released)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Keys for KWin through its fake-input protocol (org_kde_kwin_fake_input), spoken on the
-Wayland socket in $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY: kwin-keys.py.
+Wayland socket $WAYLAND_DISPLAY names (a path, or a name in $XDG_RUNTIME_DIR): kwin-keys.py.
 
-Waits for the socket, binds the fake input and says "ready". Then reads commands, one a
+Binds the fake input and says "ready". Then reads commands, one a
 line, and answers each with "ok" once KWin has taken it (a round trip), or with what went
 wrong:
   keys NAME...   keys by their X keysym names, with modifiers as in shift+Tab
@@ -12,7 +12,6 @@ import os
 import socket
 import struct
 import sys
-import time
 
 # Linux input codes of a US keyboard: name -> (code, shifted).
 CODES = {"Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57, "shift": 42,
@@ -88,15 +87,7 @@ def string(text):
 
 def main():
     path = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"])
-    deadline = time.monotonic() + 60
-    while True:
-        try:
-            wayland = Connection(path)
-            break
-        except OSError:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.05)
+    wayland = Connection(path)
     registry = 2
     wayland.send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
     found = {}

@@ -4,12 +4,11 @@
 # and the keyboard goes where mutter gives it, which the program's log shows.
 . "$here/desktops/wayland.sh"
 desktop_tools+=(mutter dbus-daemon)
+compositor=mutter
 mutter_pid=""
-mutter_bus_pid=""
 locale_pid=""
 # Its keymap is then xkb/symbols/digitrow, where NotifyKeyboardKeysym finds '-' and '.'.
 symbols_on_digit_row_here=yes
-session_pid=""
 desktop_environment() {
     need_wayland_plugin
     # Qt on GNOME: GTK's platform theme, as the desktop's name asks for it; the plugin
@@ -34,13 +33,8 @@ theme_taken() {
 }
 
 desktop_start() {
-    # A bus with no services to start: nothing of the machine's comes up on it.
-    sed "s|@DIR@|$work|" "$here/session-bus.conf" >"$work/session-bus.conf"
-    dbus-daemon --config-file="$work/session-bus.conf" --nofork --print-address=3 \
-        3>"$work/bus.address" 2>"$work/bus.log" &
-    mutter_bus_pid=$!
-    within 60 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
-    mutter_bus=$(head -n1 "$work/bus.address")
+    session_bus
+    local mutter_bus=$session_bus_address
     # mutter's settings are its defaults: no key repeat, so that a key held by a slow
     # machine is not typed twice.
     mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
@@ -65,46 +59,21 @@ desktop_start() {
         mutter --headless --wayland --no-x11 --wayland-display=wayland-0 \
         --virtual-monitor "$monitor" >"$work/mutter.log" 2>&1 &
     mutter_pid=$!
+    compositor_log=$work/mutter.log
     export WAYLAND_DISPLAY=wayland-0
     within 60 test -S "$work/runtime/wayland-0" || fail "mutter did not start: $(tail -n3 "$work/mutter.log")"
     # The keyboard comes before the program: a seat that gains one later loses the first key.
-    coproc mutter_session {
-        DBUS_SESSION_BUS_ADDRESS=$mutter_bus exec "$gi_python" "$here/mutter-session.py" "$scale" 2>&1
-    }
-    session_pid=$mutter_session_PID
-    session_in=${mutter_session[1]} session_out=${mutter_session[0]}
-    local reply
-    read -r -t 60 reply <&"$session_out" || fail "mutter's remote desktop did not answer"
-    [ "$reply" = ready ] || fail "mutter's remote desktop: $reply"
+    helper_start mutter-session.py env DBUS_SESSION_BUS_ADDRESS="$mutter_bus" \
+        "$gi_python" "$here/mutter-session.py" "$scale"
     log_protocol
 }
 desktop_stop() {
-    [ -z "$session_pid" ] || { kill "$session_pid" 2>/dev/null && wait "$session_pid" 2>/dev/null; }
-    [ -z "$mutter_pid" ] || { kill "$mutter_pid" 2>/dev/null && wait "$mutter_pid" 2>/dev/null; }
-    [ -z "$locale_pid" ] || { kill "$locale_pid" 2>/dev/null && wait "$locale_pid" 2>/dev/null; }
-    [ -z "$mutter_bus_pid" ] || { kill "$mutter_bus_pid" 2>/dev/null && wait "$mutter_bus_pid" 2>/dev/null; }
-    session_pid="" mutter_pid="" locale_pid="" mutter_bus_pid=""
+    helper_stop
+    end_process "$mutter_pid"
+    end_process "$locale_pid"
+    end_process "$session_bus_pid"
+    mutter_pid="" locale_pid="" session_bus_pid=""
 }
-mutter_say() { # COMMAND...: one line to mutter-session.py, which answers "ok" once done
-    local reply
-    echo "$*" >&"$session_in" || fail "mutter-session.py is gone"
-    read -r -t 60 reply <&"$session_out" || fail "mutter-session.py did not answer $1"
-    [ "$reply" = ok ] || fail "mutter-session.py: $reply"
-}
-desktop_rescale() { mutter_say scale "$1"; }
+desktop_rescale() { say scale "$1"; }
 
-window_ids() { wlog windows "$1"; }
-# mutter gives a new window the keyboard, and its parent again when a box goes.
-give_focus() { within 60 has_keyboard "$1"; }
-keys() { mutter_say keys "$@"; }
-type_text() { mutter_say text "$1"; }
-
-take_picture() { return 1; }
-picture_tools=()
 no_picture="mutter gives a client no picture of the screen (no screencopy protocol; its screen cast needs PipeWire)"
-
-desktop_evidence() {
-    wayland_evidence
-    echo "--- mutter's log:"
-    tail -n 20 "$work/mutter.log"
-}

@@ -3,6 +3,7 @@
 . "$here/desktops/wayland.sh"
 desktop_tools+=(sway swaymsg wtype)
 picture_tools=(grim convert compare)
+compositor=sway
 sway_pid=""
 keyboard_pid=""
 desktop_environment() {
@@ -23,6 +24,7 @@ desktop_start() {
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${run_as[@]}" sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
     sway_pid=$!
+    compositor_log=$work/sway.log
     within 60 sway_up || fail "sway did not start: $(tail -n3 "$work/sway.log")"
     # A keyboard that stays. Without one the seat loses its keyboard each time a wtype
     # ends, the program lets its own go, and the keys sent before it takes the next one
@@ -43,8 +45,8 @@ sway_up() {
 sway_has_keyboard() { swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
 swaymsg() { "${run_as[@]}" env swaymsg "$@"; }
 desktop_stop() {
-    [ -z "$keyboard_pid" ] || { kill "$keyboard_pid" 2>/dev/null && wait "$keyboard_pid" 2>/dev/null; }
-    [ -z "$sway_pid" ] || { kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null; }
+    end_process "$keyboard_pid"
+    end_process "$sway_pid"
     keyboard_pid="" sway_pid=""
 }
 desktop_rescale() { swaymsg -q "output HEADLESS-1 scale $1"; }
@@ -98,10 +100,7 @@ take_picture() {
     "${run_as[@]}" grim -g "$place" "$HOME/picture.png" && cp "$HOME/picture.png" "$2"
 }
 
-desktop_evidence() {
-    wayland_evidence
+compositor_evidence() {
     echo "--- sway's windows:"
     swaymsg -t get_tree | python3 "$here/sway-tree.py" ''
-    echo "--- sway's log:"
-    tail -n 20 "$work/sway.log"
 }

@@ -42,6 +42,57 @@ become_nobody() {
 # The program's protocol log says what it told the compositor; call once run_as is known.
 log_protocol() { launch_prefix=("${run_as[@]}" env WAYLAND_DEBUG=1); }
 
+# PID: ends a process this desktop started, if it did.
+end_process() { [ -z "$1" ] || { kill "$1" 2>/dev/null && wait "$1" 2>/dev/null; }; }
+
+# A session bus of the compositor's own, with no services to start: nothing of the
+# machine's comes up on it. Its configuration is $work/session-bus.conf; session_bus starts
+# a dbus-daemon on it, whose address is then in session_bus_address.
+session_bus_config() {
+    sed "s|@DIR@|$work|" "$here/session-bus.conf" >"$work/session-bus.conf" ||
+        fail "cannot write the session bus's configuration"
+}
+session_bus_pid=""
+session_bus() {
+    session_bus_config
+    dbus-daemon --config-file="$work/session-bus.conf" --nofork --print-address=3 \
+        3>"$work/bus.address" 2>"$work/bus.log" &
+    session_bus_pid=$!
+    within 60 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
+    session_bus_address=$(head -n1 "$work/bus.address")
+}
+
+# The helper that speaks to the compositor for the test (its keys, its scale), one line each
+# way: it says "ready" once it can, then answers each command with "ok" once the compositor
+# took it, or with what went wrong. helper_start NAME COMMAND... starts it and waits.
+helper_pid=""
+helper_start() {
+    helper_name=$1
+    shift
+    coproc helper { exec "$@" 2>&1; }
+    helper_pid=$helper_PID
+    helper_in=${helper[1]} helper_out=${helper[0]}
+    local reply
+    read -r -t 60 reply <&"$helper_out" || fail "$helper_name did not answer"
+    [ "$reply" = ready ] || fail "$helper_name: $reply"
+}
+say() { # COMMAND...: one line to the helper, and its "ok"
+    local reply
+    echo "$*" >&"$helper_in" || fail "$helper_name is gone"
+    read -r -t 60 reply <&"$helper_out" || fail "$helper_name did not answer $1"
+    [ "$reply" = ok ] || fail "$helper_name: $reply"
+}
+helper_stop() {
+    end_process "$helper_pid"
+    helper_pid=""
+}
+# Where the helper is the keyboard.
+keys() { say keys "$@"; }
+type_text() { say text "$1"; }
+
+window_ids() { wlog windows "$1"; }
+# A compositor that gives a new window the keyboard, and its parent again when a box goes.
+give_focus() { within 60 has_keyboard "$1"; }
 window_parent() { wlog parent "$1"; }
 window_identity() { wlog app_id "$1"; }
 # The size the window holds itself to (its minimum and maximum, less the frame Qt draws
@@ -91,3 +142,16 @@ wayland_evidence() {
     grep "^\[[ 0-9.]*\] " "$work/app.log" |
         grep -vE '\.(frame|attach|damage|damage_buffer|commit|release|done|delete_id)\(' | tail -n 100
 }
+# A wait that ran out: what the program and the compositor say; compositor_evidence for
+# more of the compositor's own view.
+compositor=""     # its name
+compositor_log="" # its log, once it runs
+compositor_evidence() { :; }
+desktop_evidence() {
+    wayland_evidence
+    compositor_evidence
+    echo "--- $compositor's log:"
+    tail -n 20 "$compositor_log"
+}
+# Where the compositor gives a client no picture of the screen (no_picture says why).
+take_picture() { return 1; }

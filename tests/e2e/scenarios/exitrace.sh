@@ -1,5 +1,6 @@
 # Esc, with Qt's Wayland event thread held at the end where a busy machine now and then
-# holds it (exit-race.cpp, preloaded): the program still ends, with 0.
+# holds it (exit-race.cpp, preloaded): the program still ends, with 0, and the hook saw
+# the thread it holds, so that a Qt where it would not fails here.
 setup_scenario() {
     [ -n "${E2E_EXIT_RACE:-}" ] || fail "E2E_EXIT_RACE names exit-race.so (the e2e_exit_race target)"
     # Where the program, run as another user, can read it.
@@ -14,4 +15,6 @@ run_scenario() {
     created ""
     grep -q '^exit-race: watching' "$work/app.log" ||
         fail "exit-race.so did not see the program's Wayland connection"
+    grep -q "^exit-race: Qt's Wayland event thread waits" "$work/app.log" ||
+        fail "exit-race.so did not see Qt's Wayland event thread wait: it could hold nothing"
 }
