@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own:
 #   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
-# Builds the package twice (the same bytes), checks the program's version in its File table,
-# installs it silently, checks files, shortcut, installed-programs entry and context-menu
-# command lines, makes a series with the installed program started from each context-menu
+# Builds the package twice (the same bytes), checks the program's version in its File table
+# and two of Windows Installer's validation rules in its tables (ICE60, ICE64), installs it
+# silently, checks files, shortcut, installed-programs entry and context-menu command
+# lines, makes a series with the installed program started from each context-menu
 # entry's command line (a folder with a space, a folder's background on a drive root, a
 # drive) and from the Start-menu shortcut, upgrades to a newer version, refuses the
 # older one, uninstalls, and compares the registry and the files with the state before.
