@@ -29,7 +29,7 @@ bool NeedsDisplayServer(const QByteArray& platforms) {
 void ReportNoDisplay(const char* why) {
     std::fprintf(stderr,
                  "Tallyfold needs a graphical display %s; run it on a desktop or under "
-                 "a virtual display such as xvfb-run.\n",
+                 "a virtual display such as xvfb-run (package xvfb).\n",
                  why);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own:
 #   installer.sh EXE [ICON]   package this tallyfold.exe (and this .ico for its entry)
-# Builds the package twice (the same bytes), checks the program's version in its File table,
-# installs it silently, checks files, shortcut, installed-programs entry and context-menu
-# command lines, makes a series with the installed program started from each context-menu
+# Builds the package twice (the same bytes), checks the program's version in its File table
+# and two of Windows Installer's validation rules in its tables (ICE60, ICE64), installs it
+# silently, checks files, shortcut, installed-programs entry and context-menu command
+# lines, makes a series with the installed program started from each context-menu
 # entry's command line (a folder with a space, a folder's background on a drive root, a
 # drive) and from the Start-menu shortcut, upgrades to a newer version, refuses the
 # older one, uninstalls, and compares the registry and the files with the state before.
@@ -109,6 +110,46 @@ exe_row=$(grep '^tallyfold.exe'$'\t' "$work/dump-a/File.idt" | tr -d '\r' | cut 
 [ "$exe_row" = "$project_version.0.0"$'\t'1033 ] ||
     fail "File table: tallyfold.exe has version and language '$exe_row', not $project_version.0.0 and 1033"
 step "File table: tallyfold.exe $project_version.0.0, language 1033"
+# Two of the rules of Windows Installer's validation, read from the tables as msiinfo exports
+# them. ICE60: a versioned file has a language and no hash (the hash is for unversioned
+# files). ICE64: each folder of the user's profile that the package may create, below the
+# profile's own folders, is removed on uninstall (a RemoveFile row without a file name).
+for table in File MsiFileHash Directory RemoveFile; do
+    msiinfo export "$msi" "$table" >"$work/$table.idt" || fail "msiinfo export $table"
+done
+ice=$(python3 - "$work" <<'PY'
+import sys
+def rows(table):
+    lines = open("%s/%s.idt" % (sys.argv[1], table), encoding="utf-8", errors="replace").read().splitlines()
+    head = lines[0].split("\t")
+    return [dict(zip(head, line.split("\t") + [""] * len(head))) for line in lines[3:]]
+files = {r["File"]: r for r in rows("File")}
+hashed = {r["File_"] for r in rows("MsiFileHash")}
+faults = []
+for name, r in files.items():
+    # A version naming another file is a companion file's, not a version.
+    if r["Version"] and r["Version"] not in files:
+        if not r["Language"]:
+            faults.append("ICE60: %s is versioned and has no language" % name)
+        if name in hashed:
+            faults.append("ICE60: %s is versioned and has a row in MsiFileHash" % name)
+profile = {"AppDataFolder", "LocalAppDataFolder", "PersonalFolder", "ProgramMenuFolder",
+           "StartMenuFolder", "StartupFolder", "DesktopFolder", "FavoritesFolder",
+           "MyPicturesFolder", "NetHoodFolder", "PrintHoodFolder", "RecentFolder",
+           "SendToFolder", "TemplateFolder"}
+parent = {r["Directory"]: r["Directory_Parent"] for r in rows("Directory")}
+removed = {r["DirProperty"] for r in rows("RemoveFile") if not r["FileName"]}
+for d in parent:
+    up = parent[d]
+    while up and up not in profile:
+        up = parent.get(up)
+    if up and d not in profile and d not in removed:
+        faults.append("ICE64: %s is in the profile (%s) and not in RemoveFile" % (d, up))
+print("\n".join(faults))
+PY
+) || fail "cannot read the tables"
+[ -z "$ice" ] || fail "the package breaks validation rules:"$'\n'"$ice"
+step "ICE60 and ICE64: versioned files unhashed, the profile's folders removed on uninstall"
 product=$(sed -n 's/^ProductCode\t//p' "$work/dump-a/Property.idt" | tr -d '\r')
 
 # --- display, window manager, prefix ----------------------------------------------------

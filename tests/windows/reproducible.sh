@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Two clean builds of the same sources give the same Windows download, byte for byte: the
-# exe, the zip and the installer, unsigned and signed with one key.
+# exe, the zip and the installer, unsigned and signed with one key; and a third party
+# confirms a time-stamped release by attaching its signatures to their own build.
 #   reproducible.sh
-# Clones the checkout's last commit into two fresh trees at paths of different lengths and
-# runs scripts/package-windows in each as a release engineer would: unsigned, and signed
-# with a throw-away certificate and SOURCE_DATE_EPOCH at the commit's time (without it a
-# signature carries the moment of signing). Both reuse the Qt of scripts/build-qt-windows
+# Builds the checkout's last commit in a clone and in a `git archive` of it (no git there:
+# the times come from its files), at paths of different lengths, running
+# scripts/package-windows in each as a release engineer would: unsigned, and signed with a
+# throw-away certificate and SOURCE_DATE_EPOCH at the commit's time (without it a signature
+# carries the moment of signing). Then the clone's build is signed as a release is, with a
+# time stamp from a server of the test's own (`openssl ts`, on 127.0.0.1 only), and the
+# archive's unsigned build, given the release's extracted signatures, becomes the release's
+# exe and installer. Both trees reuse the Qt of scripts/build-qt-windows
 # (scripts/test-windows builds it first); only the program, the zip and the installer are
-# built. Uncommitted changes are not in the clones.
+# built. Uncommitted changes are not in the trees.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -16,49 +21,129 @@ fail() {
     echo "windows.reproducible: FAILED: $*" >&2
     exit 1
 }
-for tool in git openssl osslsigncode cmp; do
+for tool in git openssl osslsigncode cmp tar unzip python3; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+tsa_pid=""
+stop_tsa() {
+    [ -n "$tsa_pid" ] || return 0
+    kill "$tsa_pid" 2>/dev/null || true
+    wait "$tsa_pid" 2>/dev/null || true # ended by the signal
+    tsa_pid=""
+}
+trap 'stop_tsa; rm -rf "$work"' EXIT
 commit=$(git -C "$root" rev-parse HEAD)
-# The clones reuse this checkout's Qt only if what it was built from is the commit's.
+# The trees reuse this checkout's Qt only if what it was built from is the commit's.
 git -C "$root" diff --quiet HEAD -- scripts/build-qt-windows cmake/mingw-w64-x86_64.cmake \
     packaging/windows/qt ||
-    fail "uncommitted changes to what Qt is built from: the clones would build a Qt of their own"
+    fail "uncommitted changes to what Qt is built from: the trees would build a Qt of their own"
 epoch=$(git -C "$root" log -1 --format=%ct)
 version=$("$root/scripts/project-version")
+zip=tallyfold-$version-windows-x64.zip msi=tallyfold-$version-windows-x64.msi
 
 openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj "/CN=Tallyfold test signing" \
     -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" \
     >"$work/openssl.log" 2>&1 || fail "openssl: $(cat "$work/openssl.log")"
 
+clone=$work/a archive=$work/build-tree-b/with/a/longer/path
+git clone -q --no-checkout "$root" "$clone" && git -C "$clone" checkout -q --detach "$commit" ||
+    fail "cannot clone $root into $clone"
+# As a source archive of the release comes: every file at the commit's time, and no git.
+mkdir -p "$archive" && git -C "$root" archive --format=tar "$commit" | tar -xf - -C "$archive" ||
+    fail "cannot unpack a git archive of $commit into $archive"
+
 start=$(date +%s)
-for tree in "$work/a" "$work/build-tree-b/with/a/longer/path"; do
-    git clone -q --no-checkout "$root" "$tree" && git -C "$tree" checkout -q --detach "$commit" ||
-        fail "cannot clone $root into $tree"
+for tree in "$clone" "$archive"; do
     out=$work/out-$(basename "$tree")
     mkdir -p "$out/unsigned" "$out/signed"
     (cd "$tree" && env -u TALLYFOLD_SIGN_CERT -u TALLYFOLD_SIGN_KEY -u TALLYFOLD_SIGN_TIMESTAMP \
         -u SOURCE_DATE_EPOCH scripts/package-windows) >"$out/unsigned.log" 2>&1 ||
         fail "package-windows in $tree: $(tail -n 20 "$out/unsigned.log")"
-    cp "$tree/build/windows/tallyfold.exe" "$tree"/dist/*.zip "$tree"/dist/*.msi "$out/unsigned/"
+    cp "$tree/build/windows/tallyfold.exe" "$tree/dist/$zip" "$tree/dist/$msi" "$out/unsigned/"
     (cd "$tree" && env -u TALLYFOLD_SIGN_TIMESTAMP TALLYFOLD_SIGN_CERT="$work/cert.pem" \
         TALLYFOLD_SIGN_KEY="$work/key.pem" SOURCE_DATE_EPOCH="$epoch" scripts/package-windows) \
         >"$out/signed.log" 2>&1 || fail "signed package-windows in $tree: $(tail -n 20 "$out/signed.log")"
-    cp "$tree"/dist/*.zip "$tree"/dist/*.msi "$out/signed/"
+    cp "$tree/dist/$zip" "$tree/dist/$msi" "$out/signed/"
 done
-echo "windows.reproducible: two trees of ${commit:0:12} built in $(($(date +%s) - start)) s"
+echo "windows.reproducible: a clone and an archive of ${commit:0:12} built in $(($(date +%s) - start)) s"
 
 a=$work/out-a b=$work/out-path
-for f in unsigned/tallyfold.exe {unsigned,signed}/tallyfold-"$version"-windows-x64.{zip,msi}; do
+for f in unsigned/tallyfold.exe {unsigned,signed}/{"$zip","$msi"}; do
     [ -f "$a/$f" ] && [ -f "$b/$f" ] || fail "$f was not built in both trees"
-    cmp "$a/$f" "$b/$f" >"$work/cmp.log" || fail "$f differs between the two builds: $(head -n 3 "$work/cmp.log")"
+    cmp "$a/$f" "$b/$f" >"$work/cmp.log" ||
+        fail "$f differs between the clone's and the archive's build: $(head -n 3 "$work/cmp.log")"
     echo "windows.reproducible: $f is the same in both ($(sha256sum <"$a/$f" | cut -c1-16))"
 done
 # Signing changed the files, so the signed ones are no copy of the unsigned ones.
-for f in tallyfold-"$version"-windows-x64.{zip,msi}; do
+for f in "$zip" "$msi"; do
     ! cmp -s "$a/unsigned/$f" "$a/signed/$f" || fail "the signed $f is the unsigned one"
 done
+
+# --- a time-stamped release, and its confirmation ------------------------------------------
+# A time-stamp authority of the test's own, on the loopback address only.
+tsa=$work/tsa
+mkdir "$tsa"
+openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj "/CN=Tallyfold test time stamps" \
+    -addext "extendedKeyUsage=critical,timeStamping" -addext "keyUsage=critical,digitalSignature" \
+    -keyout "$tsa/key.pem" -out "$tsa/cert.pem" >"$work/openssl.log" 2>&1 ||
+    fail "openssl: $(cat "$work/openssl.log")"
+echo 01 >"$tsa/serial"
+printf '%s\n' "[ tsa ]" "default_tsa = local" "[ local ]" "serial = $tsa/serial" \
+    "signer_cert = $tsa/cert.pem" "signer_key = $tsa/key.pem" "signer_digest = sha256" \
+    "default_policy = 1.3.6.1.4.1.32473.1" "digests = sha256, sha384, sha512" \
+    "accuracy = secs:1" "ess_cert_id_alg = sha256" >"$tsa/tsa.cnf"
+python3 "$here/timestamp-server.py" "$tsa" 2>"$tsa/server.log" &
+tsa_pid=$!
+for _ in $(seq 100); do
+    [ -f "$tsa/port" ] || ! kill -0 "$tsa_pid" 2>/dev/null && break
+    sleep 0.1
+done
+[ -f "$tsa/port" ] || fail "the time-stamp server did not start: $(cat "$tsa/server.log")"
+stamps="http://127.0.0.1:$(cat "$tsa/port")/"
+
+# The release: the clone's build signed at the moment of signing, with a time stamp.
+release=$work/release
+mkdir -p "$release/files"
+(cd "$clone" && env -u SOURCE_DATE_EPOCH TALLYFOLD_SIGN_CERT="$work/cert.pem" \
+    TALLYFOLD_SIGN_KEY="$work/key.pem" TALLYFOLD_SIGN_TIMESTAMP="$stamps" scripts/package-windows) \
+    >"$release/build.log" 2>&1 ||
+    fail "time-stamped package-windows: $(tail -n 20 "$release/build.log") $(cat "$tsa/server.log")"
+stop_tsa
+cp "$clone/dist/$zip" "$clone/dist/$msi" "$release/"
+unzip -q -d "$release/files" "$release/$zip"
+for f in "$release/files/tallyfold.exe" "$release/$msi"; do
+    osslsigncode verify -CAfile "$work/cert.pem" -TSA-CAfile "$tsa/cert.pem" -in "$f" \
+        >"$work/verify.log" 2>&1 && grep -q 'Timestamp time:' "$work/verify.log" ||
+        fail "$(basename "$f") of the release has no verified time stamp: $(tail -n 20 "$work/verify.log")"
+done
+
+# The third party: the archive's own unsigned build, with the release's signatures attached
+# (checked against the certificates as they go on), is the release, byte for byte.
+mine=$work/mine
+mkdir -p "$mine/own"
+unzip -q -d "$mine/own" "$b/unsigned/$zip"
+attach() { # SIGNED UNSIGNED OUT
+    osslsigncode extract-signature -in "$1" -out "$3.sig" >"$work/attach.log" 2>&1 &&
+        osslsigncode attach-signature -sigin "$3.sig" -CAfile "$work/cert.pem" \
+            -TSA-CAfile "$tsa/cert.pem" -in "$2" -out "$3" >>"$work/attach.log" 2>&1 ||
+        fail "cannot attach the signature of $1 to $2: $(tail -n 20 "$work/attach.log")"
+}
+attach "$release/files/tallyfold.exe" "$mine/own/tallyfold.exe" "$mine/tallyfold.exe"
+cmp "$mine/tallyfold.exe" "$release/files/tallyfold.exe" >"$work/cmp.log" ||
+    fail "the exe with the release's signature attached is not the release's: $(head -n 3 "$work/cmp.log")"
+for f in LICENSE README.txt; do
+    cmp -s "$mine/own/$f" "$release/files/$f" || fail "$f in the zip is not the release's"
+done
+(cd "$archive" && SOURCE_DATE_EPOCH=$epoch packaging/windows/make-installer "$mine/tallyfold.exe" \
+    "$mine/own/LICENSE" "$mine/own/README.txt" "$version" "$mine/msi" \
+    data/icons/org.example.Tallyfold.ico) >"$work/installer.log" 2>&1 ||
+    fail "make-installer around the signed exe: $(tail -n 20 "$work/installer.log")"
+attach "$release/$msi" "$mine/msi/$msi" "$mine/$msi"
+cmp "$mine/$msi" "$release/$msi" >"$work/cmp.log" ||
+    fail "the installer with the release's signature attached is not the release's: $(head -n 3 "$work/cmp.log")"
+echo "windows.reproducible: the release's time-stamped signatures attached to the archive's" \
+    "build give the release's exe ($(sha256sum <"$mine/tallyfold.exe" | cut -c1-16)) and" \
+    "installer ($(sha256sum <"$mine/$msi" | cut -c1-16))"
 echo "windows.reproducible: passed"
