@@ -25,7 +25,6 @@ public:
     int DigitOnKey(quint32 keycode, quint32 keysym) const override;
     // Whether the key gives this symbol at some level of some layout.
     bool Bears(quint32 keycode, quint32 keysym) const;
-    xkb_keymap* Raw() const { return keymap_; }
 
 private:
     int DigitIn(quint32 keycode, unsigned layout) const;

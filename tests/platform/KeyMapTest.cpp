@@ -143,37 +143,47 @@ protected:
         context_ = nullptr;
     }
 
-    static const XkbKeymap* Keymap(const LayoutCase& c) {
+    // The keymap, and its libxkbcommon form for the symbol the key gives.
+    struct Compiled {
+        xkb_keymap* raw = nullptr;
+        std::unique_ptr<XkbKeymap> keymap;
+        ~Compiled() { xkb_keymap_unref(raw); }
+    };
+
+    static const Compiled& Keymap(const LayoutCase& c) {
         const std::string id = std::string(c.layout) + "(" + c.variant + ")";
-        auto& keymap = keymaps_[id];
-        if (keymap == nullptr) {
+        Compiled& compiled = keymaps_[id];
+        if (compiled.raw == nullptr) {
             if (std::string(c.layout) == "wtype") {
                 std::ifstream in(TALLYFOLD_KEYMAPS "/wtype.xkb");
                 std::stringstream text;
                 text << in.rdbuf();
-                keymap = XkbKeymap::FromText(context_, text.str());
+                compiled.raw = xkb_keymap_new_from_string(context_, text.str().c_str(),
+                                                          XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                          XKB_KEYMAP_COMPILE_NO_FLAGS);
             } else {
                 const xkb_rule_names names{"evdev", "pc105", c.layout, c.variant, ""};
-                if (xkb_keymap* compiled =
-                        xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS))
-                    keymap = std::make_unique<XkbKeymap>(compiled);
+                compiled.raw =
+                    xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
             }
+            if (compiled.raw != nullptr)
+                compiled.keymap = std::make_unique<XkbKeymap>(xkb_keymap_ref(compiled.raw));
         }
-        return keymap.get();
+        return compiled;
     }
 
     inline static xkb_context* context_ = nullptr;
-    inline static std::map<std::string, std::unique_ptr<XkbKeymap>> keymaps_;
+    inline static std::map<std::string, Compiled> keymaps_;
 };
 
 TEST_P(Layouts, DigitKeysAreThoseTheLayoutPutsDigitsOn) {
     const LayoutCase& c = GetParam();
     if (context_ == nullptr)
         GTEST_SKIP() << "no keymaps in " << TALLYFOLD_XKB_ROOT << " (apt-get install xkb-data)";
-    const XkbKeymap* keymap = Keymap(c);
-    ASSERT_NE(keymap, nullptr) << "the keymap " << c.layout << "(" << c.variant
-                               << ") does not compile";
-    xkb_keymap* raw = keymap->Raw();
+    const Compiled& compiled = Keymap(c);
+    ASSERT_NE(compiled.raw, nullptr)
+        << "the keymap " << c.layout << "(" << c.variant << ") does not compile";
+    xkb_keymap* raw = compiled.raw;
     xkb_state* state = xkb_state_new(raw);
     ASSERT_NE(state, nullptr);
     xkb_mod_mask_t depressed = 0;
@@ -190,7 +200,7 @@ TEST_P(Layouts, DigitKeysAreThoseTheLayoutPutsDigitsOn) {
     xkb_keysym_get_name(keysym, name, sizeof name);
     ASSERT_STREQ(name, c.keysym) << "the layout has changed under the test";
 
-    const NativeKey native{NativeKey::Xkb, c.keycode, keysym, keymap};
+    const NativeKey native{NativeKey::Xkb, c.keycode, keysym, compiled.keymap.get()};
     EXPECT_EQ(VirtualKeyFromQt(c.key, c.modifiers, native), c.vk);
 }
 
