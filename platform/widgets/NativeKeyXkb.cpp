@@ -19,7 +19,7 @@ NativeKey NativeKeyOf(const QKeyEvent& event) {
     native.symbol = event.nativeVirtualKey();
     // Read only for the keys whose meaning the layout gives.
     if (native.code != 0 && ReadsTheKeymap(event.key(), event.modifiers()))
-        native.keymap = SessionKeymap();
+        native.keymap = SessionKeymap(event);
     return native;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+class QKeyEvent;
 struct xkb_context;
 struct xkb_keymap;
 
@@ -23,8 +24,6 @@ public:
     static std::unique_ptr<XkbKeymap> FromText(xkb_context* context, std::string_view text);
 
     int DigitOnKey(quint32 keycode, quint32 keysym) const override;
-    // Whether the key gives this symbol at some level of some layout.
-    bool Bears(quint32 keycode, quint32 keysym) const;
 
 private:
     int DigitIn(quint32 keycode, unsigned layout) const;
@@ -33,9 +32,10 @@ private:
     xkb_keymap* keymap_;
 };
 
-// The keymap of the running session as of its latest change: X11's core keyboard on Qt's
-// own connection, or the one the Wayland compositor last sent for the seat (a virtual
-// keyboard sends its own). Null on other platforms or where it cannot be read.
-const KeyDigits* SessionKeymap();
+// The keymap the key event came with, as of the session's latest change: X11's core
+// keyboard on Qt's own connection, or on Wayland the one the compositor sent for the seat
+// before the key (a virtual keyboard sends its own). Null on other platforms or where it
+// cannot be read.
+const KeyDigits* SessionKeymap(const QKeyEvent& event);
 
 } // namespace platform
