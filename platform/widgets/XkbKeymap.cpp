@@ -39,7 +39,7 @@ std::unique_ptr<XkbKeymap> XkbKeymap::FromText(xkb_context* context, std::string
     return std::make_unique<XkbKeymap>(keymap);
 }
 
-int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
+int XkbKeymap::LevelDigitIn(quint32 keycode, unsigned layout) const {
     const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap_, keycode, layout);
     for (xkb_level_index_t level = 0; level < levels; ++level) {
         const xkb_keysym_t* syms = nullptr;
@@ -49,6 +49,30 @@ int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
                 return static_cast<int>(syms[i] - XKB_KEY_0);
     }
     return -1;
+}
+
+// The number row's keys by their names, which say where they are whatever their codes (a
+// virtual keyboard's keymap names its keys otherwise, and has no such row).
+constexpr const char* kNumberRow[] = {"AE01", "AE02", "AE03", "AE04", "AE05",
+                                      "AE06", "AE07", "AE08", "AE09", "AE10"};
+
+int XkbKeymap::PlaceDigit(quint32 keycode, unsigned layout) const {
+    int place = -1;
+    for (int i = 0; i < 10; ++i) {
+        const xkb_keycode_t key = xkb_keymap_key_by_name(keymap_, kNumberRow[i]);
+        if (key == XKB_KEYCODE_INVALID)
+            return -1;
+        if (LevelDigitIn(key, layout) >= 0)
+            return -1; // the layout has its digits, wherever it puts them
+        if (key == keycode)
+            place = i;
+    }
+    return place < 0 ? -1 : (place + 1) % 10;
+}
+
+int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
+    const int digit = LevelDigitIn(keycode, layout);
+    return digit >= 0 ? digit : PlaceDigit(keycode, layout);
 }
 
 bool XkbKeymap::BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const {

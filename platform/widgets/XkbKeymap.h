@@ -23,10 +23,14 @@ public:
     // A keymap in the text form (as a compositor sends it); null when it does not compile.
     static std::unique_ptr<XkbKeymap> FromText(xkb_context* context, std::string_view text);
 
+    // Where the layout puts no ASCII digit anywhere on the number row (Thai, Lao), its keys
+    // bear the digits their places name.
     int DigitOnKey(quint32 keycode, quint32 keysym) const override;
 
 private:
     int DigitIn(quint32 keycode, unsigned layout) const;
+    int LevelDigitIn(quint32 keycode, unsigned layout) const;
+    int PlaceDigit(quint32 keycode, unsigned layout) const;
     bool BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const;
 
     xkb_keymap* keymap_;

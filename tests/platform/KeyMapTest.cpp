@@ -244,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"BepoShiftedOne", "fr", "bepo", 10, kShift, false, "1", Qt::Key_1, vk::Digit(1)},
         LayoutCase{"BepoNumberSignIsNoDigit", "fr", "bepo", 49, kShift, false, "numbersign",
                    Qt::Key_NumberSign, 0},
+        // Thai and Lao put no ASCII digit on the number row: its keys are the digits of
+        // their places, also where they type a digit of their own, which Qt names as
+        // another (Thai one on the 2 key). The key right of the row is none.
+        LayoutCase{"ThLakkhangyaoKeyIsOne", "th", "", 10, kNoMods, false, "Thai_lakkhangyao",
+                   0x0E45, vk::Digit(1)},
+        LayoutCase{"ThSlashKeyIsTwo", "th", "", 11, kNoMods, false, "slash", Qt::Key_Slash,
+                   vk::Digit(2)},
+        LayoutCase{"ThShiftedThaiOneIsTheTwoKey", "th", "", 11, kShift, false, "Thai_leknung",
+                   Qt::Key_1, vk::Digit(2)},
+        LayoutCase{"ThChochanKeyIsZero", "th", "", 19, kNoMods, false, "Thai_chochan", 0x0E08,
+                   vk::Digit(0)},
+        LayoutCase{"ThKhokhaiKeyIsNoDigit", "th", "", 20, kNoMods, false, "Thai_khokhai", 0x0E02,
+                   0},
+        LayoutCase{"LaFirstKeyIsOne", "la", "", 10, kNoMods, false, "U0EA2", 0x0EA2, vk::Digit(1)},
+        LayoutCase{"LaShiftedLaoFiveIsTheSevenKey", "la", "", 16, kShift, false, "U0ED5", Qt::Key_5,
+                   vk::Digit(7)},
+        LayoutCase{"LaTenthKeyIsZero", "la", "", 19, kNoMods, false, "U0E82", 0x0E82, vk::Digit(0)},
+        // Devanagari and Bengali digits stand where their places name them.
+        LayoutCase{"InDevanagariOne", "in", "", 10, kNoMods, false, "U0967", Qt::Key_1,
+                   vk::Digit(1)},
+        LayoutCase{"NpShiftedExclamKeyIsOne", "np", "", 10, kShift, false, "exclam", Qt::Key_Exclam,
+                   vk::Digit(1)},
+        LayoutCase{"BdBengaliZero", "bd", "", 19, kNoMods, false, "U09E6", Qt::Key_0, vk::Digit(0)},
         // The keypad by its own keys, NumLock on and off.
         LayoutCase{"KeypadOneWithNumLock", "us", "", 87, kPad, true, "KP_1", Qt::Key_1,
                    vk::Numpad(1)},
