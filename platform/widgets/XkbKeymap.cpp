@@ -194,6 +194,7 @@ public:
         for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
             if (it->code == code && it->pressed)
                 return it->keymap.get();
+        // A key from before our keyboard was made: the latest keymap.
         return keymap_.get();
     }
 
