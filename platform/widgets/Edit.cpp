@@ -1,6 +1,7 @@
 #include "platform/widgets/Edit.h"
 
 #include "platform/widgets/ErrorHandler.h"
+#include "platform/widgets/NativeKey.h"
 #include "platform/widgets/Text.h"
 
 #include <QApplication>

@@ -1,13 +1,6 @@
 #include "platform/widgets/KeyMap.h"
 
-#include <QKeyEvent>
-
-#if defined(TALLYFOLD_XKB)
-#include "platform/widgets/XkbKeymap.h"
-
-#include <QGuiApplication>
-#include <QString>
-#endif
+#include <cstddef>
 
 namespace platform {
 
@@ -15,6 +8,92 @@ namespace {
 
 constexpr int kNoDigit = -1;
 constexpr int kUnknown = -2; // the platform does not say which key it was
+
+template <typename Value> struct KeyPair {
+    int key; // Qt::Key
+    Value value;
+};
+
+// Lookup in one of the tables below; fallback where the key is not there.
+template <typename Value, std::size_t N>
+constexpr Value Find(const KeyPair<Value> (&table)[N], int key, Value fallback) {
+    for (const KeyPair<Value>& pair : table)
+        if (pair.key == key)
+            return pair.value;
+    return fallback;
+}
+
+// The keypad's own keys, where Qt names them as the main keyboard's.
+constexpr KeyPair<Word> kKeypadKeys[] = {
+    {Qt::Key_Asterisk, vk::Multiply}, {Qt::Key_Plus, vk::Add},       {Qt::Key_Comma, vk::Separator},
+    {Qt::Key_Minus, vk::Subtract},    {Qt::Key_Period, vk::Decimal}, {Qt::Key_Slash, vk::Divide},
+};
+
+// The digit of a shifted digit-row symbol on a US keyboard.
+constexpr KeyPair<int> kUsShiftedDigits[] = {
+    {Qt::Key_Exclam, 1},     {Qt::Key_At, 2},       {Qt::Key_NumberSign, 3},
+    {Qt::Key_Dollar, 4},     {Qt::Key_Percent, 5},  {Qt::Key_AsciiCircum, 6},
+    {Qt::Key_Ampersand, 7},  {Qt::Key_Asterisk, 8}, {Qt::Key_ParenLeft, 9},
+    {Qt::Key_ParenRight, 0},
+};
+
+// The keys that are neither digits, letters nor function keys, which run in ranges.
+constexpr KeyPair<Word> kKeys[] = {
+    {Qt::Key_Backspace, vk::Back},
+    {Qt::Key_Tab, vk::Tab},
+    {Qt::Key_Backtab, vk::Tab},
+    {Qt::Key_Clear, vk::Clear},
+    {Qt::Key_Return, vk::Return},
+    {Qt::Key_Enter, vk::Return},
+    {Qt::Key_Shift, vk::Shift},
+    {Qt::Key_Control, vk::Control},
+    {Qt::Key_Alt, vk::Menu},
+    {Qt::Key_AltGr, vk::Menu},
+    {Qt::Key_Pause, vk::Pause},
+    {Qt::Key_CapsLock, vk::Capital},
+    {Qt::Key_Escape, vk::Escape},
+    {Qt::Key_Space, vk::Space},
+    {Qt::Key_PageUp, vk::Prior},
+    {Qt::Key_PageDown, vk::Next},
+    {Qt::Key_End, vk::End},
+    {Qt::Key_Home, vk::Home},
+    {Qt::Key_Left, vk::Left},
+    {Qt::Key_Up, vk::Up},
+    {Qt::Key_Right, vk::Right},
+    {Qt::Key_Down, vk::Down},
+    {Qt::Key_Print, vk::Snapshot},
+    {Qt::Key_Insert, vk::Insert},
+    {Qt::Key_Delete, vk::Delete},
+    {Qt::Key_Meta, vk::LWin},
+    {Qt::Key_Super_L, vk::LWin},
+    {Qt::Key_Super_R, vk::RWin},
+    {Qt::Key_Menu, vk::Apps},
+    {Qt::Key_NumLock, vk::NumLock},
+    {Qt::Key_ScrollLock, vk::Scroll},
+    // Punctuation by its US-layout key, shifted or not.
+    {Qt::Key_Semicolon, vk::Oem1},
+    {Qt::Key_Colon, vk::Oem1},
+    {Qt::Key_Equal, vk::OemPlus},
+    {Qt::Key_Plus, vk::OemPlus},
+    {Qt::Key_Comma, vk::OemComma},
+    {Qt::Key_Less, vk::OemComma},
+    {Qt::Key_Minus, vk::OemMinus},
+    {Qt::Key_Underscore, vk::OemMinus},
+    {Qt::Key_Period, vk::OemPeriod},
+    {Qt::Key_Greater, vk::OemPeriod},
+    {Qt::Key_Slash, vk::Oem2},
+    {Qt::Key_Question, vk::Oem2},
+    {Qt::Key_QuoteLeft, vk::Oem3},
+    {Qt::Key_AsciiTilde, vk::Oem3},
+    {Qt::Key_BracketLeft, vk::Oem4},
+    {Qt::Key_BraceLeft, vk::Oem4},
+    {Qt::Key_Backslash, vk::Oem5},
+    {Qt::Key_Bar, vk::Oem5},
+    {Qt::Key_BracketRight, vk::Oem6},
+    {Qt::Key_BraceRight, vk::Oem6},
+    {Qt::Key_Apostrophe, vk::Oem7},
+    {Qt::Key_QuoteDbl, vk::Oem7},
+};
 
 // The keys that name no function: those whose meaning the layout gives.
 bool TypesACharacter(int key) {
@@ -42,57 +121,11 @@ int DigitOnKey(const NativeKey& native) {
     return kUnknown;
 }
 
-// The digit of a shifted digit-row symbol on a US keyboard, or -1.
-int UsShiftedDigit(int key) {
-    switch (key) {
-    case Qt::Key_Exclam:
-        return 1;
-    case Qt::Key_At:
-        return 2;
-    case Qt::Key_NumberSign:
-        return 3;
-    case Qt::Key_Dollar:
-        return 4;
-    case Qt::Key_Percent:
-        return 5;
-    case Qt::Key_AsciiCircum:
-        return 6;
-    case Qt::Key_Ampersand:
-        return 7;
-    case Qt::Key_Asterisk:
-        return 8;
-    case Qt::Key_ParenLeft:
-        return 9;
-    case Qt::Key_ParenRight:
-        return 0;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
-NativeKey NativeKeyOf(const QKeyEvent& event) {
-    NativeKey native;
-#if defined(Q_OS_WIN)
-    native.kind = NativeKey::Windows;
-    native.code = event.nativeScanCode();
-    native.symbol = event.nativeVirtualKey();
-#elif defined(TALLYFOLD_XKB)
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
-        native.kind = NativeKey::Xkb;
-        native.code = event.nativeScanCode();
-        native.symbol = event.nativeVirtualKey();
-        // Read only for the keys whose meaning the layout gives.
-        if (native.code != 0 && !event.modifiers().testFlag(Qt::KeypadModifier) &&
-            TypesACharacter(event.key()))
-            native.keymap = SessionKeymap();
-    }
-#else
-    static_cast<void>(event);
-#endif
-    return native;
+bool ReadsTheKeymap(int key, Qt::KeyboardModifiers modifiers) {
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    return !modifiers.testFlag(Qt::KeypadModifier) && !letter && TypesACharacter(key);
 }
 
 Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, const NativeKey& native) {
@@ -101,9 +134,8 @@ Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, const NativeKey&
     // bears a digit in the layout is that digit's key, whatever it types (AZERTY's '&' key
     // is VK_1), and a virtual keyboard's keymap (wtype's) may put anything at the codes a
     // real keyboard has its digit row.
-    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
     int digit = kUnknown;
-    if (!keypad && !letter && TypesACharacter(key)) {
+    if (ReadsTheKeymap(key, modifiers)) {
         digit = DigitOnKey(native);
         if (digit >= 0)
             return vk::Digit(digit);
@@ -114,126 +146,15 @@ Word VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, const NativeKey&
         return static_cast<Word>(vk::A + (key - Qt::Key_A));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return vk::Function(1 + (key - Qt::Key_F1));
-    if (keypad) {
-        switch (key) {
-        case Qt::Key_Asterisk:
-            return vk::Multiply;
-        case Qt::Key_Plus:
-            return vk::Add;
-        case Qt::Key_Comma:
-            return vk::Separator;
-        case Qt::Key_Minus:
-            return vk::Subtract;
-        case Qt::Key_Period:
-            return vk::Decimal;
-        case Qt::Key_Slash:
-            return vk::Divide;
-        default:
-            break;
-        }
-    }
+    if (keypad)
+        if (const Word code = Find(kKeypadKeys, key, Word{0}); code != 0)
+            return code;
     // Without a word of the key from the platform (a synthetic event), Shift with a digit
     // as on a US keyboard.
-    if (digit == kUnknown) {
-        if (const int shifted = UsShiftedDigit(key); shifted >= 0)
+    if (digit == kUnknown)
+        if (const int shifted = Find(kUsShiftedDigits, key, kNoDigit); shifted >= 0)
             return vk::Digit(shifted);
-    }
-    switch (key) {
-    case Qt::Key_Backspace:
-        return vk::Back;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return vk::Tab;
-    case Qt::Key_Clear:
-        return vk::Clear;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return vk::Return;
-    case Qt::Key_Shift:
-        return vk::Shift;
-    case Qt::Key_Control:
-        return vk::Control;
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-        return vk::Menu;
-    case Qt::Key_Pause:
-        return vk::Pause;
-    case Qt::Key_CapsLock:
-        return vk::Capital;
-    case Qt::Key_Escape:
-        return vk::Escape;
-    case Qt::Key_Space:
-        return vk::Space;
-    case Qt::Key_PageUp:
-        return vk::Prior;
-    case Qt::Key_PageDown:
-        return vk::Next;
-    case Qt::Key_End:
-        return vk::End;
-    case Qt::Key_Home:
-        return vk::Home;
-    case Qt::Key_Left:
-        return vk::Left;
-    case Qt::Key_Up:
-        return vk::Up;
-    case Qt::Key_Right:
-        return vk::Right;
-    case Qt::Key_Down:
-        return vk::Down;
-    case Qt::Key_Print:
-        return vk::Snapshot;
-    case Qt::Key_Insert:
-        return vk::Insert;
-    case Qt::Key_Delete:
-        return vk::Delete;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-        return vk::LWin;
-    case Qt::Key_Super_R:
-        return vk::RWin;
-    case Qt::Key_Menu:
-        return vk::Apps;
-    case Qt::Key_NumLock:
-        return vk::NumLock;
-    case Qt::Key_ScrollLock:
-        return vk::Scroll;
-    // Punctuation by its US-layout key, shifted or not.
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return vk::Oem1;
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-        return vk::OemPlus;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-        return vk::OemComma;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        return vk::OemMinus;
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-        return vk::OemPeriod;
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-        return vk::Oem2;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-        return vk::Oem3;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        return vk::Oem4;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        return vk::Oem5;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        return vk::Oem6;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-        return vk::Oem7;
-    default:
-        return 0; // no virtual key
-    }
+    return Find(kKeys, key, Word{0}); // 0: no virtual key
 }
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {

@@ -5,8 +5,6 @@
 
 #include <Qt>
 
-class QKeyEvent;
-
 namespace platform {
 
 // The digits a keymap puts on its keys.
@@ -31,8 +29,9 @@ struct NativeKey {
     const KeyDigits* keymap = nullptr; // Xkb: the keymap the event came from, where known
 };
 
-// The native side of a key event on the running platform.
-NativeKey NativeKeyOf(const QKeyEvent& event);
+// Whether the key's digit, if any, is the keymap's to say: a key that types a character and
+// is neither a letter nor on the keypad.
+bool ReadsTheKeymap(int key, Qt::KeyboardModifiers modifiers);
 
 // The Win32 virtual-key code of a Qt key; 0 when there is none. Every key with a code is
 // mapped, not only those the integer edit steps on: the edit raises all keys to its handlers.

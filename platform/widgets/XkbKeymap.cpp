@@ -4,7 +4,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QString>
+#include <QtGlobal>
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <wayland-client.h>
 #include <xcb/xcb.h>
@@ -14,7 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 
@@ -34,7 +39,7 @@ std::unique_ptr<XkbKeymap> XkbKeymap::FromText(xkb_context* context, std::string
     return std::make_unique<XkbKeymap>(keymap);
 }
 
-int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
+int XkbKeymap::LevelDigitIn(quint32 keycode, unsigned layout) const {
     const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap_, keycode, layout);
     for (xkb_level_index_t level = 0; level < levels; ++level) {
         const xkb_keysym_t* syms = nullptr;
@@ -44,6 +49,30 @@ int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
                 return static_cast<int>(syms[i] - XKB_KEY_0);
     }
     return -1;
+}
+
+// The number row's keys by their names, which say where they are whatever their codes (a
+// virtual keyboard's keymap names its keys otherwise, and has no such row).
+constexpr const char* kNumberRow[] = {"AE01", "AE02", "AE03", "AE04", "AE05",
+                                      "AE06", "AE07", "AE08", "AE09", "AE10"};
+
+int XkbKeymap::PlaceDigit(quint32 keycode, unsigned layout) const {
+    int place = -1;
+    for (int i = 0; i < 10; ++i) {
+        const xkb_keycode_t key = xkb_keymap_key_by_name(keymap_, kNumberRow[i]);
+        if (key == XKB_KEYCODE_INVALID)
+            return -1;
+        if (LevelDigitIn(key, layout) >= 0)
+            return -1; // the layout has its digits, wherever it puts them
+        if (key == keycode)
+            place = i;
+    }
+    return place < 0 ? -1 : (place + 1) % 10;
+}
+
+int XkbKeymap::DigitIn(quint32 keycode, unsigned layout) const {
+    const int digit = LevelDigitIn(keycode, layout);
+    return digit >= 0 ? digit : PlaceDigit(keycode, layout);
 }
 
 bool XkbKeymap::BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const {
@@ -56,14 +85,6 @@ bool XkbKeymap::BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const 
             if (syms[i] == keysym || xkb_keysym_to_upper(syms[i]) == keysym)
                 return true;
     }
-    return false;
-}
-
-bool XkbKeymap::Bears(quint32 keycode, quint32 keysym) const {
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap_, keycode);
-    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout)
-        if (BearsIn(keycode, layout, keysym))
-            return true;
     return false;
 }
 
@@ -136,62 +157,57 @@ private:
     mutable std::unique_ptr<XkbKeymap> keymap_;
 };
 
-// The seat's keymap as the compositor sends it, on a connection of our own: Qt's keeps its
-// keyboard to itself. A virtual keyboard sends its own keymap before its keys, so the
-// compositor is asked for what it has sent at each key; the keys may still be queued from
-// an earlier keymap, so the last few are kept and the newest that gives the key's symbol
-// there is taken.
-class WaylandKeymap final : public KeyDigits {
+// The seat's keymap on Qt's own connection: a keyboard of our own on Qt's seat, on an event
+// queue that Qt's dispatch never sees, read when a key asks. The compositor sends each
+// keyboard of the client the same keymaps and keys, in one order on the one connection, so
+// each of our keys holds the keymap it came with, and Qt's twin of it, handled later, takes
+// that one: no history of keymaps to guess from, and no round trip but the first keymap's.
+class WaylandKeymap final {
 public:
-    WaylandKeymap() : context_(NewContext()), display_(wl_display_connect(nullptr)) {
-        if (context_ == nullptr || display_ == nullptr)
+    WaylandKeymap(wl_display* display, wl_seat* seat)
+        : display_(display), context_(NewContext()), queue_(wl_display_create_queue(display)) {
+        if (context_ == nullptr || queue_ == nullptr)
             return;
-        registry_ = wl_display_get_registry(display_);
-        wl_registry_add_listener(registry_, &kRegistry, this);
-        // The globals, the seat's capabilities, then the keyboard's keymap.
-        for (int i = 0; i < 3; ++i)
-            if (wl_display_roundtrip(display_) < 0)
-                break;
+        auto* ours = static_cast<wl_seat*>(wl_proxy_create_wrapper(seat));
+        if (ours == nullptr)
+            return;
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue_);
+        keyboard_ = wl_seat_get_keyboard(ours);
+        wl_proxy_wrapper_destroy(ours);
+        wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+        // The keymap comes at once; made at the first key that asks, the keyboard needs it now.
+        wl_display_roundtrip_queue(display_, queue_);
     }
 
-    int DigitOnKey(quint32 keycode, quint32 keysym) const override {
-        if (display_ != nullptr && !failed_ && wl_display_roundtrip(display_) < 0)
-            failed_ = true; // the compositor has gone: the last keymap stays
-        for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
-            if ((*it)->Bears(keycode, keysym))
-                return (*it)->DigitOnKey(keycode, keysym);
-        return recent_.empty() ? -1 : recent_.back()->DigitOnKey(keycode, keysym);
+    const KeyDigits* Of(const QKeyEvent& event) {
+        if (keyboard_ == nullptr)
+            return nullptr;
+        // What Qt's reader has queued for us: our keys up to this one, and maybe some after.
+        wl_display_dispatch_queue_pending(display_, queue_);
+        const quint32 code = event.nativeScanCode();
+        const bool pressed = event.type() == QEvent::KeyPress;
+        const auto time = static_cast<uint32_t>(event.timestamp());
+        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
+            if (it->code == code && it->pressed == pressed && it->time == time)
+                return it->keymap.get();
+        // Qt repeats a held key itself: the keymap of the press.
+        for (auto it = keys_.rbegin(); it != keys_.rend(); ++it)
+            if (it->code == code && it->pressed)
+                return it->keymap.get();
+        // A key from before our keyboard was made: the latest keymap.
+        return keymap_.get();
     }
 
 private:
-    static constexpr std::size_t kKept = 8;
+    // Qt's keys trail ours by what it has read and not yet handled: a few at most.
+    static constexpr std::size_t kKeysKept = 16;
 
-    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t version) {
-        auto* self = static_cast<WaylandKeymap*>(data);
-        if (self->seat_ != nullptr || std::strcmp(interface, wl_seat_interface.name) != 0)
-            return;
-        self->seat_ = static_cast<wl_seat*>(
-            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 4u)));
-        wl_seat_add_listener(self->seat_, &kSeat, self);
-    }
-    static void GlobalRemove(void*, wl_registry*, uint32_t) {}
-
-    static void Capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
-        auto* self = static_cast<WaylandKeymap*>(data);
-        const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-        if (keyboard && self->keyboard_ == nullptr) {
-            self->keyboard_ = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(self->keyboard_, &kKeyboard, self);
-        } else if (!keyboard && self->keyboard_ != nullptr) {
-            if (wl_keyboard_get_version(self->keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-                wl_keyboard_release(self->keyboard_);
-            else
-                wl_keyboard_destroy(self->keyboard_);
-            self->keyboard_ = nullptr;
-        }
-    }
-    static void SeatName(void*, wl_seat*, const char*) {}
+    struct KeyHeard { // a key of our keyboard
+        uint32_t time;
+        quint32 code; // as Qt gives it: the evdev code plus 8
+        bool pressed;
+        std::shared_ptr<const XkbKeymap> keymap;
+    };
 
     static void Keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
         auto* self = static_cast<WaylandKeymap*>(data);
@@ -199,55 +215,90 @@ private:
             void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
                 const char* text = static_cast<const char*>(map);
-                if (auto keymap = XkbKeymap::FromText(
-                        self->context_, std::string_view(text, strnlen(text, size)))) {
-                    self->recent_.push_back(std::move(keymap));
-                    if (self->recent_.size() > kKept)
-                        self->recent_.pop_front();
-                }
+                if (auto keymap = XkbKeymap::FromText(self->context_,
+                                                      std::string_view(text, strnlen(text, size))))
+                    self->keymap_ = std::move(keymap);
                 munmap(map, size);
             }
         }
         close(fd);
     }
+    static void Key(void* data, wl_keyboard*, uint32_t, uint32_t time, uint32_t key,
+                    uint32_t state) {
+        auto* self = static_cast<WaylandKeymap*>(data);
+        self->keys_.push_back(
+            {time, key + 8, state != WL_KEYBOARD_KEY_STATE_RELEASED, self->keymap_});
+        if (self->keys_.size() > kKeysKept)
+            self->keys_.pop_front();
+    }
     static void Enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
     static void Leave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-    static void Key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
     static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
     static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
-    static constexpr wl_registry_listener kRegistry = {Global, GlobalRemove};
-    static constexpr wl_seat_listener kSeat = {Capabilities, SeatName};
     static constexpr wl_keyboard_listener kKeyboard = {Keymap, Enter,     Leave,
                                                        Key,    Modifiers, RepeatInfo};
 
-    xkb_context* context_;
     wl_display* display_;
-    wl_registry* registry_ = nullptr;
-    wl_seat* seat_ = nullptr;
+    xkb_context* context_;
+    wl_event_queue* queue_;
     wl_keyboard* keyboard_ = nullptr;
-    mutable bool failed_ = false;
-    std::deque<std::unique_ptr<XkbKeymap>> recent_;
+    std::shared_ptr<const XkbKeymap> keymap_;
+    std::deque<KeyHeard> keys_;
 };
 
-KeyDigits* NewSessionKeymap() {
+// Qt's own Wayland connection and seat.
+bool QtWaylandSeat(wl_display** display, wl_seat** seat) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    if (wayland == nullptr)
+        return false;
+    *display = wayland->display();
+    *seat = wayland->seat();
+#else
+    // Before 6.5 Qt names them only through the platform's native interface.
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (native == nullptr)
+        return false;
+    *display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    *seat = static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
+#endif
+    return *display != nullptr && *seat != nullptr;
+}
+
+// The reader of the running platform's keymap, if any.
+struct SessionReader {
+    std::unique_ptr<X11Keymap> x11;
+    std::unique_ptr<WaylandKeymap> wayland;
+};
+
+SessionReader* NewSessionReader() {
+    auto* reader = new SessionReader;
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb")) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 != nullptr && x11->connection() != nullptr)
-            return new X11Keymap(x11->connection());
+            reader->x11 = std::make_unique<X11Keymap>(x11->connection());
     } else if (platform.startsWith(QLatin1String("wayland"))) {
-        return new WaylandKeymap();
+        wl_display* display = nullptr;
+        wl_seat* seat = nullptr;
+        if (QtWaylandSeat(&display, &seat))
+            reader->wayland = std::make_unique<WaylandKeymap>(display, seat);
     }
-    return nullptr;
+    return reader;
 }
 
 } // namespace
 
-const KeyDigits* SessionKeymap() {
-    // One for the program's life: the connections it reads go with the process.
-    static KeyDigits* const keymap = NewSessionKeymap();
-    return keymap;
+const KeyDigits* SessionKeymap(const QKeyEvent& event) {
+    // One for the program's life, made at the first key that asks: what it reads goes with
+    // the process.
+    static SessionReader* const reader = NewSessionReader();
+    if (reader->x11 != nullptr)
+        return reader->x11.get();
+    if (reader->wayland != nullptr)
+        return reader->wayland->Of(event);
+    return nullptr;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+class QKeyEvent;
 struct xkb_context;
 struct xkb_keymap;
 
@@ -22,21 +23,23 @@ public:
     // A keymap in the text form (as a compositor sends it); null when it does not compile.
     static std::unique_ptr<XkbKeymap> FromText(xkb_context* context, std::string_view text);
 
+    // Where the layout puts no ASCII digit anywhere on the number row (Thai, Lao), its keys
+    // bear the digits their places name.
     int DigitOnKey(quint32 keycode, quint32 keysym) const override;
-    // Whether the key gives this symbol at some level of some layout.
-    bool Bears(quint32 keycode, quint32 keysym) const;
-    xkb_keymap* Raw() const { return keymap_; }
 
 private:
     int DigitIn(quint32 keycode, unsigned layout) const;
+    int LevelDigitIn(quint32 keycode, unsigned layout) const;
+    int PlaceDigit(quint32 keycode, unsigned layout) const;
     bool BearsIn(quint32 keycode, unsigned layout, quint32 keysym) const;
 
     xkb_keymap* keymap_;
 };
 
-// The keymap of the running session as of its latest change: X11's core keyboard on Qt's
-// own connection, or the one the Wayland compositor last sent for the seat (a virtual
-// keyboard sends its own). Null on other platforms or where it cannot be read.
-const KeyDigits* SessionKeymap();
+// The keymap the key event came with, as of the session's latest change: X11's core
+// keyboard on Qt's own connection, or on Wayland the one the compositor sent for the seat
+// before the key (a virtual keyboard sends its own). Null on other platforms or where it
+// cannot be read.
+const KeyDigits* SessionKeymap(const QKeyEvent& event);
 
 } // namespace platform

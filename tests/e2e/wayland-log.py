@@ -13,9 +13,11 @@ picture it attaches until it goes.
   unanswered     each window that went with a frame of its still unanswered
   summary        every window, for a test that waited in vain
 
-Two connections log here alike: Qt's and the key map's own, which asks the compositor for
-the seat's keymap (platform/widgets/XkbKeymap.cpp) and makes no surfaces. Their numbers
-are their own, so one wl_callback id may be live in both at once.
+The program has one connection, Qt's. The key map's keyboard (platform/widgets/XkbKeymap.cpp)
+is on it, on an event queue of its own, whose events are logged when a key reads them; it
+makes no surfaces. Earlier builds logged a second connection of the key map's own, with
+numbers of its own, so one wl_callback id may be live in both at once: the reading allows
+for it still.
 From libwayland 1.23 on, an object is interface#id (before, interface@id) and a line names
 the event queue of its object, which a new callback shares: "{Default Queue}" in both
 connections, nothing for Qt's frame queue. There a frame counts as answered only by an

@@ -143,37 +143,47 @@ protected:
         context_ = nullptr;
     }
 
-    static const XkbKeymap* Keymap(const LayoutCase& c) {
+    // The keymap, and its libxkbcommon form for the symbol the key gives.
+    struct Compiled {
+        xkb_keymap* raw = nullptr;
+        std::unique_ptr<XkbKeymap> keymap;
+        ~Compiled() { xkb_keymap_unref(raw); }
+    };
+
+    static const Compiled& Keymap(const LayoutCase& c) {
         const std::string id = std::string(c.layout) + "(" + c.variant + ")";
-        auto& keymap = keymaps_[id];
-        if (keymap == nullptr) {
+        Compiled& compiled = keymaps_[id];
+        if (compiled.raw == nullptr) {
             if (std::string(c.layout) == "wtype") {
                 std::ifstream in(TALLYFOLD_KEYMAPS "/wtype.xkb");
                 std::stringstream text;
                 text << in.rdbuf();
-                keymap = XkbKeymap::FromText(context_, text.str());
+                compiled.raw = xkb_keymap_new_from_string(context_, text.str().c_str(),
+                                                          XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                          XKB_KEYMAP_COMPILE_NO_FLAGS);
             } else {
                 const xkb_rule_names names{"evdev", "pc105", c.layout, c.variant, ""};
-                if (xkb_keymap* compiled =
-                        xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS))
-                    keymap = std::make_unique<XkbKeymap>(compiled);
+                compiled.raw =
+                    xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
             }
+            if (compiled.raw != nullptr)
+                compiled.keymap = std::make_unique<XkbKeymap>(xkb_keymap_ref(compiled.raw));
         }
-        return keymap.get();
+        return compiled;
     }
 
     inline static xkb_context* context_ = nullptr;
-    inline static std::map<std::string, std::unique_ptr<XkbKeymap>> keymaps_;
+    inline static std::map<std::string, Compiled> keymaps_;
 };
 
 TEST_P(Layouts, DigitKeysAreThoseTheLayoutPutsDigitsOn) {
     const LayoutCase& c = GetParam();
     if (context_ == nullptr)
         GTEST_SKIP() << "no keymaps in " << TALLYFOLD_XKB_ROOT << " (apt-get install xkb-data)";
-    const XkbKeymap* keymap = Keymap(c);
-    ASSERT_NE(keymap, nullptr) << "the keymap " << c.layout << "(" << c.variant
-                               << ") does not compile";
-    xkb_keymap* raw = keymap->Raw();
+    const Compiled& compiled = Keymap(c);
+    ASSERT_NE(compiled.raw, nullptr)
+        << "the keymap " << c.layout << "(" << c.variant << ") does not compile";
+    xkb_keymap* raw = compiled.raw;
     xkb_state* state = xkb_state_new(raw);
     ASSERT_NE(state, nullptr);
     xkb_mod_mask_t depressed = 0;
@@ -190,7 +200,7 @@ TEST_P(Layouts, DigitKeysAreThoseTheLayoutPutsDigitsOn) {
     xkb_keysym_get_name(keysym, name, sizeof name);
     ASSERT_STREQ(name, c.keysym) << "the layout has changed under the test";
 
-    const NativeKey native{NativeKey::Xkb, c.keycode, keysym, keymap};
+    const NativeKey native{NativeKey::Xkb, c.keycode, keysym, compiled.keymap.get()};
     EXPECT_EQ(VirtualKeyFromQt(c.key, c.modifiers, native), c.vk);
 }
 
@@ -234,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"BepoShiftedOne", "fr", "bepo", 10, kShift, false, "1", Qt::Key_1, vk::Digit(1)},
         LayoutCase{"BepoNumberSignIsNoDigit", "fr", "bepo", 49, kShift, false, "numbersign",
                    Qt::Key_NumberSign, 0},
+        // Thai and Lao put no ASCII digit on the number row: its keys are the digits of
+        // their places, also where they type a digit of their own, which Qt names as
+        // another (Thai one on the 2 key). The key right of the row is none.
+        LayoutCase{"ThLakkhangyaoKeyIsOne", "th", "", 10, kNoMods, false, "Thai_lakkhangyao",
+                   0x0E45, vk::Digit(1)},
+        LayoutCase{"ThSlashKeyIsTwo", "th", "", 11, kNoMods, false, "slash", Qt::Key_Slash,
+                   vk::Digit(2)},
+        LayoutCase{"ThShiftedThaiOneIsTheTwoKey", "th", "", 11, kShift, false, "Thai_leknung",
+                   Qt::Key_1, vk::Digit(2)},
+        LayoutCase{"ThChochanKeyIsZero", "th", "", 19, kNoMods, false, "Thai_chochan", 0x0E08,
+                   vk::Digit(0)},
+        LayoutCase{"ThKhokhaiKeyIsNoDigit", "th", "", 20, kNoMods, false, "Thai_khokhai", 0x0E02,
+                   0},
+        LayoutCase{"LaFirstKeyIsOne", "la", "", 10, kNoMods, false, "U0EA2", 0x0EA2, vk::Digit(1)},
+        LayoutCase{"LaShiftedLaoFiveIsTheSevenKey", "la", "", 16, kShift, false, "U0ED5", Qt::Key_5,
+                   vk::Digit(7)},
+        LayoutCase{"LaTenthKeyIsZero", "la", "", 19, kNoMods, false, "U0E82", 0x0E82, vk::Digit(0)},
+        // Devanagari and Bengali digits stand where their places name them.
+        LayoutCase{"InDevanagariOne", "in", "", 10, kNoMods, false, "U0967", Qt::Key_1,
+                   vk::Digit(1)},
+        LayoutCase{"NpShiftedExclamKeyIsOne", "np", "", 10, kShift, false, "exclam", Qt::Key_Exclam,
+                   vk::Digit(1)},
+        LayoutCase{"BdBengaliZero", "bd", "", 19, kNoMods, false, "U09E6", Qt::Key_0, vk::Digit(0)},
         // The keypad by its own keys, NumLock on and off.
         LayoutCase{"KeypadOneWithNumLock", "us", "", 87, kPad, true, "KP_1", Qt::Key_1,
                    vk::Numpad(1)},
