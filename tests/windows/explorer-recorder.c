@@ -1,7 +1,13 @@
-/* Stands in for tallyfold.exe beside the Explorer command's DLL: writes its own path, its
- * command line and its working directory, a line each in UTF-8, to %TALLYFOLD_RECORD%. */
+/* Stands in for a program another one starts (tallyfold.exe beside the Explorer command's
+ * DLL, PowerShell for the installer): writes its own path, its command line and its working
+ * directory, a line each in UTF-8, to %TALLYFOLD_RECORD%, and exits with
+ * TALLYFOLD_RECORDER_EXIT (0 unless built with another). */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#ifndef TALLYFOLD_RECORDER_EXIT
+#define TALLYFOLD_RECORDER_EXIT 0
+#endif
 
 static void put(HANDLE file, const wchar_t* text) {
     char buffer[4 * MAX_PATH * 4];
@@ -26,5 +32,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR line, int show
     put(file, GetCommandLineW());
     put(file, folder);
     CloseHandle(file);
-    return 0;
+    return TALLYFOLD_RECORDER_EXIT;
 }
