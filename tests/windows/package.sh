@@ -67,7 +67,8 @@ certificate() { # NAME SUBJECT
 certificate cert "$subject"
 certificate other "/CN=Someone else"
 export TALLYFOLD_SIGN_CERT="$work/cert.pem" TALLYFOLD_SIGN_KEY="$work/cert-key.pem"
-export SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+export SOURCE_DATE_EPOCH
 unset TALLYFOLD_SIGN_TIMESTAMP
 [ "$("$sign" --publisher)" = "$publisher" ] ||
     fail "the certificate made from '$publisher' has the subject '$("$sign" --publisher)'"
@@ -258,7 +259,8 @@ powershell="$WINEPREFIX/drive_c/windows/system32/WindowsPowerShell/v1.0/powershe
 mkdir -p "$(dirname "$powershell")"
 cp "$work/powershell.exe" "$powershell"
 record_unix="$work/powershell-record.txt"
-export TALLYFOLD_RECORD=$(winepath -w "$record_unix")
+TALLYFOLD_RECORD=$(winepath -w "$record_unix")
+export TALLYFOLD_RECORD
 
 snapshot() {
     wine reg export 'HKCU\Software' "$work/$1-hkcu.reg" /y >/dev/null 2>&1 &&
