@@ -216,7 +216,30 @@ int check(const wchar_t* classId, const std::wstring& appDir, const std::wstring
     IShellItemArray* two = itemsOf({folder, other});
     expect(FAILED(cmd->Invoke(two, nullptr)), "Invoke on two folders refused");
     two->Release();
-    cmd->Release();
+
+    // The DLL COM loaded stays while a command lives, and may go once none does.
+    HMODULE dll = GetModuleHandleW((appDir + L"\\tallyfold-shell.dll").c_str());
+    using CanUnload = HRESULT(__stdcall*)();
+    using GetClass = HRESULT(__stdcall*)(REFCLSID, REFIID, void**);
+    auto canUnload = reinterpret_cast<CanUnload>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+    auto getClass = reinterpret_cast<GetClass>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
+    expect(dll != nullptr && canUnload != nullptr && getClass != nullptr,
+           "the DLL beside the program is loaded, with its two entry points");
+    if (canUnload != nullptr && getClass != nullptr) {
+        expect(canUnload() == S_FALSE, "DllCanUnloadNow while a command lives: no");
+        cmd->Release();
+        cmd = nullptr;
+        expect(canUnload() == S_OK, "DllCanUnloadNow once none does: yes");
+        void* factory = nullptr;
+        expect(getClass(IID_IUnknown, IID_IClassFactory, &factory) == CLASS_E_CLASSNOTAVAILABLE &&
+                   factory == nullptr,
+               "DllGetClassObject for another class: not available");
+    }
+    if (cmd != nullptr) {
+        cmd->Release();
+    }
     return failures == 0 ? 0 : 1;
 }
 
