@@ -9,9 +9,10 @@
 # SHA-256, the sizes, the local headers) and the content types; the signature verified, one
 # changed byte refused, the same bytes when signed again, a certificate of another subject
 # refused. Then the installer with the Explorer command, signed, under Wine in a prefix of its
-# own, with a stand-in for PowerShell that records how it is started and fails as a machine
-# that cannot register the package does: the install succeeds with the classic verbs, the
-# uninstall asks to remove the package and leaves the prefix as it was.
+# own: installed and uninstalled with Wine's own PowerShell (Wine has no AppX deployment), and
+# with a stand-in for PowerShell that records how it is started and fails as a machine that
+# cannot register the package does: the install succeeds with the classic verbs, the
+# uninstall asks to remove the package, and each time the prefix is left as it was.
 # Exit 0: passed, 1: failed, 77: a tool is missing (the test is skipped).
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
@@ -251,6 +252,44 @@ start_xvfb "$work" 1024x768 || fail "Xvfb did not start: $(cat "$work/xvfb.log")
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot"
 wineserver -w
 
+wpath() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
+install_dir="$(wpath '%LOCALAPPDATA%')\\Programs\\Tallyfold"
+install_unix=$(winepath -u "$install_dir")
+# The per-user programs' folder, as Windows has it (the installer leaves it, as the others do).
+mkdir -p "$(dirname "$install_unix")"
+
+snapshot() {
+    wine reg export 'HKCU\Software' "$work/$1-hkcu.reg" /y >/dev/null 2>&1 &&
+        wine reg export 'HKLM\Software' "$work/$1-hklm.reg" /y >/dev/null 2>&1 || fail "reg export"
+    cat "$work/$1-hkcu.reg" "$work/$1-hklm.reg" | iconv -f UTF-16 -t UTF-8 | tr -d '\r' >"$work/$1.reg.txt"
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
+        -o -print | LC_ALL=C sort) >"$work/$1.files"
+}
+as_before() { # WHAT
+    snapshot after
+    diff "$work/before.files" "$work/after.files" | grep -E '^[<>]' |
+        grep -v -x -E '> \./(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer)' \
+            >"$work/files.diff"
+    [ ! -s "$work/files.diff" ] || fail "$1: files differ:$(printf '\n%s' "$(cat "$work/files.diff")")"
+    diff "$work/before.reg.txt" "$work/after.reg.txt" | grep -E '^[<>]' | grep -v -E '^[<>] $' |
+        grep -v -E '^> \[HKEY_(CURRENT_USER\\Software\\Microsoft\\Installer|LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer)(\\[^]]*)?\]$' \
+            >"$work/reg.diff"
+    [ ! -s "$work/reg.diff" ] || fail "$1: the registry differs:$(printf '\n%s' "$(head -n 40 "$work/reg.diff")")"
+}
+snapshot before
+
+# Wine's own PowerShell, which has no AppX deployment to register the package with.
+WINEDLLOVERRIDES=${WINEDLLOVERRIDES%;powershell.exe=n} wine msiexec /i "$(winepath -w "$msi")" /qn \
+    >"$work/install.log" 2>&1 || fail "the install failed with $? where the package cannot be registered"
+wineserver -w
+[ -f "$install_unix/tallyfold.msix" ] && [ -f "$install_unix/tallyfold-shell.dll" ] ||
+    fail "Wine's PowerShell: the package or the DLL is not installed"
+WINEDLLOVERRIDES=${WINEDLLOVERRIDES%;powershell.exe=n} wine msiexec /x "$(winepath -w "$msi")" /qn \
+    >"$work/uninstall.log" 2>&1 || fail "the uninstall failed with $?"
+wineserver -w
+as_before "after the install and uninstall with Wine's own PowerShell"
+step "with Wine's own PowerShell: installed and uninstalled, nothing left behind"
+
 # PowerShell as a machine has it that cannot register the package: it records how it was
 # started, and fails.
 x86_64-w64-mingw32-gcc -O2 -s -municode -mwindows -DTALLYFOLD_RECORDER_EXIT=1 \
@@ -262,19 +301,6 @@ record_unix="$work/powershell-record.txt"
 TALLYFOLD_RECORD=$(winepath -w "$record_unix")
 export TALLYFOLD_RECORD
 
-snapshot() {
-    wine reg export 'HKCU\Software' "$work/$1-hkcu.reg" /y >/dev/null 2>&1 &&
-        wine reg export 'HKLM\Software' "$work/$1-hklm.reg" /y >/dev/null 2>&1 || fail "reg export"
-    cat "$work/$1-hkcu.reg" "$work/$1-hklm.reg" | iconv -f UTF-16 -t UTF-8 | tr -d '\r' >"$work/$1.reg.txt"
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o -path './users/*/Temp' -prune \
-        -o -print | LC_ALL=C sort) >"$work/$1.files"
-}
-wpath() { wine cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
-install_dir="$(wpath '%LOCALAPPDATA%')\\Programs\\Tallyfold"
-install_unix=$(winepath -u "$install_dir")
-# The per-user programs' folder, as Windows has it (the installer leaves it, as the others do).
-mkdir -p "$(dirname "$install_unix")"
-snapshot before
 system32=$(wpath '%SystemRoot%')\\system32
 ps="$system32\\WindowsPowerShell\\v1.0\\powershell.exe"
 want_call() { # ACTION: the program, then its arguments (after the program, quoted or not)
@@ -307,14 +333,7 @@ wineserver -w
 [ "$(called)" = "$(want_call unregister)" ] ||
     fail "the removal started: $(called); want $(want_call unregister)"
 rm -f "$record_unix"
-snapshot after
-diff "$work/before.files" "$work/after.files" | grep -E '^[<>]' |
-    grep -v -x -E '> \./(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer)' \
-        >"$work/files.diff"
-[ ! -s "$work/files.diff" ] || fail "files differ after the uninstall:$(printf '\n%s' "$(cat "$work/files.diff")")"
-diff "$work/before.reg.txt" "$work/after.reg.txt" | grep -E '^[<>]' | grep -v -E '^[<>] $' |
-    grep -v -E '^> \[HKEY_(CURRENT_USER\\Software\\Microsoft\\Installer|LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer)(\\[^]]*)?\]$' \
-        >"$work/reg.diff"
-[ ! -s "$work/reg.diff" ] || fail "registry differs after the uninstall:$(printf '\n%s' "$(head -n 40 "$work/reg.diff")")"
+# (The listing is of names: the stand-in in PowerShell's place is no new file.)
+as_before "after the install and uninstall with a failing PowerShell"
 step "uninstalled: the package's removal asked for, registry and files as before the install"
 echo "windows.package: passed"
