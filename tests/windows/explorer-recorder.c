@@ -1,5 +1,5 @@
 /* Stands in for a program another one starts (tallyfold.exe beside the Explorer command's
- * DLL, PowerShell for the installer): writes its own path, its command line and its working
+ * DLL, PowerShell for the installer): adds its own path, its command line and its working
  * directory, a line each in UTF-8, to %TALLYFOLD_RECORD%, and exits with
  * TALLYFOLD_RECORDER_EXIT (0 unless built with another). */
 #define WIN32_LEAN_AND_MEAN
@@ -25,9 +25,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR line, int show
     if (!GetEnvironmentVariableW(L"TALLYFOLD_RECORD", path, MAX_PATH) ||
         !GetModuleFileNameW(NULL, self, MAX_PATH) || !GetCurrentDirectoryW(MAX_PATH, folder))
         return 2;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return 2;
+    SetFilePointer(file, 0, NULL, FILE_END);
     put(file, self);
     put(file, GetCommandLineW());
     put(file, folder);

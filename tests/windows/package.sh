@@ -230,6 +230,10 @@ msi=$("$root/packaging/windows/make-installer" --explorer "$work/explorer" "$wor
     "$root/LICENSE" "$root/packaging/windows/README.txt" 1.0.0 "$work/dist" ${icon:+"$icon"}) ||
     fail "make-installer --explorer"
 "$sign" "$msi" || fail "signing the installer"
+next=$("$root/packaging/windows/make-installer" --explorer "$work/explorer" "$work/tallyfold.exe" \
+    "$root/LICENSE" "$root/packaging/windows/README.txt" 1.0.1 "$work/next" ${icon:+"$icon"}) ||
+    fail "make-installer --explorer, 1.0.1"
+"$sign" "$next" || fail "signing the next installer"
 osslsigncode verify -CAfile "$work/cert.pem" -in "$msi" >/dev/null 2>&1 || fail "the installer does not verify"
 
 # A failed registration never fails the install: the actions carry "continue" (0x40).
@@ -303,12 +307,17 @@ export TALLYFOLD_RECORD
 
 system32=$(wpath '%SystemRoot%')\\system32
 ps="$system32\\WindowsPowerShell\\v1.0\\powershell.exe"
-want_call() { # ACTION: the program, then its arguments (after the program, quoted or not)
-    printf '%s\n' "$ps" "-NoProfile -NonInteractive -ExecutionPolicy Bypass -File \"$install_dir\\tallyfold-package.ps1\" $1 \"$install_dir\\.\""
+want_call() { # ACTION: the program and its arguments
+    echo "$ps | -NoProfile -NonInteractive -ExecutionPolicy Bypass -File \"$install_dir\\tallyfold-package.ps1\" $1 \"$install_dir\\.\""
 }
+# called: each start of the stand-in on a line, its program and its arguments (after the
+# program in its command line, quoted or not).
 called() {
-    sed -n 1p "$record_unix" 2>/dev/null | tr -d '\r'
-    sed -n 2p "$record_unix" 2>/dev/null | tr -d '\r' | { IFS= read -r line; line=${line#"\"$ps\" "}; echo "${line#"$ps "}"; }
+    [ -f "$record_unix" ] || return 0
+    tr -d '\r' <"$record_unix" | while IFS= read -r program && IFS= read -r line && IFS= read -r _; do
+        line=${line#"\"$ps\" "}
+        echo "$program | ${line#"$ps "}"
+    done
 }
 
 wine msiexec /i "$(winepath -w "$msi")" /qn >"$work/install.log" 2>&1 ||
@@ -327,7 +336,19 @@ step "installed with the Explorer command and the package; the registration ran 
 step "the install went on, with the classic verbs"
 rm -f "$record_unix"
 
-wine msiexec /x "$(winepath -w "$msi")" /qn >"$work/uninstall.log" 2>&1 ||
+# The next version replaces it: it registers its own package last, after the older version
+# has gone (Wine's installer does not tell that one it is being replaced, so it removes the
+# package first).
+wine msiexec /i "$(winepath -w "$next")" /qn >"$work/upgrade.log" 2>&1 || fail "the upgrade failed with $?"
+wineserver -w
+calls=$(called)
+[ "$(tail -n1 <<<"$calls")" = "$(want_call register)" ] &&
+    ! grep -v -x -F -e "$(want_call unregister)" <<<"$calls" | grep -v -x -q -F "$(want_call register)" ||
+    fail "the upgrade started: $calls; want $(want_call register) last"
+step "upgraded to 1.0.1: the package registered last ($(wc -l <<<"$calls") PowerShell runs)"
+rm -f "$record_unix"
+
+wine msiexec /x "$(winepath -w "$next")" /qn >"$work/uninstall.log" 2>&1 ||
     fail "the uninstall failed with $?"
 wineserver -w
 [ "$(called)" = "$(want_call unregister)" ] ||
