@@ -14,6 +14,28 @@ if(CMAKE_CROSSCOMPILING)
     set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
+# The identity package of a signed build (packaging/windows/make-msix): its publisher is the
+# signing certificate's subject, which scripts/package-windows passes. The program's manifest
+# then names the package; without a publisher it is the manifest of every other build.
+set(TALLYFOLD_PACKAGE_PUBLISHER "" CACHE STRING
+    "The signing certificate's subject, for the identity package; empty: no package")
+set(TALLYFOLD_PACKAGE_NAME Tallyfold)
+set(TALLYFOLD_PACKAGE_APPLICATION Tallyfold)
+function(tallyfold_xml_escape out text)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+tallyfold_xml_escape(TALLYFOLD_PACKAGE_PUBLISHER_XML "${TALLYFOLD_PACKAGE_PUBLISHER}")
+set(TALLYFOLD_MSIX_ELEMENT "")
+if(TALLYFOLD_PACKAGE_PUBLISHER)
+    string(CONCAT TALLYFOLD_MSIX_ELEMENT "\n  <msix xmlns=\"urn:schemas-microsoft-com:msix.v1\" "
+        "publisher=\"${TALLYFOLD_PACKAGE_PUBLISHER_XML}\" packageName=\"${TALLYFOLD_PACKAGE_NAME}\" "
+        "applicationId=\"${TALLYFOLD_PACKAGE_APPLICATION}\"/>")
+endif()
+
 set(TALLYFOLD_MANIFEST ${CMAKE_BINARY_DIR}/windows/tallyfold.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/app/windows/tallyfold.manifest ${TALLYFOLD_MANIFEST} @ONLY)
 
