@@ -43,8 +43,7 @@ bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 // the gtk3 theme.
 // The configuration stays for the program's life. Read in a thread's own allocator arena,
 // it would stay there beside the holes the toolkit's start leaves in the main heap, which
-// it fills when Qt reads it; so the thread allocates in the main heap, and with it every
-// thread started later (Qt's X event reader, its D-Bus and thread-pool threads, GTK's).
+// it fills when Qt reads it; so the thread allocates in the main heap (OneMallocArena).
 // The main thread was not seen to wait for it: QApplication's construction took 12.7 ms
 // against 12.9 ms with the thread in an arena of its own (median of 40 runs each).
 // Does nothing where fonts do not come from fontconfig.
@@ -53,6 +52,13 @@ bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 // under the gtk3 theme and saves 0.1-0.2 % under the others. The one arena saves 0.3-0.4 %
 // of peak memory under every theme; its time is within the noise but for one bare-X run of
 // three, where the first frame came 2.7 % later with it.
+// glibc gives threads allocator arenas of their own, each kept for the program's life: the
+// start's threads (the buses' probe, the fonts' warmup, Qt's X event reader, its D-Bus and
+// thread-pool threads, GTK's) allocate in the main heap instead, so what they leave fills
+// its holes. Call it first, before any thread starts: a thread made before keeps its own.
+// Does nothing where the C library is not glibc.
+void OneMallocArena();
+
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.

@@ -235,9 +235,10 @@ TEST_F(BusProbe, TheSessionBusAddressAsTheLibraryMakesIt) {
     const std::string runtime = Path("run time");
     std::filesystem::create_directory(runtime);
     BusEnvironment environment{std::nullopt, runtime, std::nullopt};
-    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // no bus there
+    // No bus there: none, never autolaunch.
+    EXPECT_EQ(platform::SessionBusAddress(environment), "");
     testsupport::WriteFile(runtime + "/bus", "");
-    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // not a socket
+    EXPECT_EQ(platform::SessionBusAddress(environment), ""); // not a socket
     std::filesystem::remove(runtime + "/bus");
     const FakeBus user(Misbehaviour::Silent, runtime + "/bus");
     EXPECT_EQ(platform::SessionBusAddress(environment), user.address());
@@ -246,7 +247,7 @@ TEST_F(BusProbe, TheSessionBusAddressAsTheLibraryMakesIt) {
     EXPECT_EQ(platform::SessionBusAddress(environment), user.address()); // empty: unset
     environment.session = "unix:path=/elsewhere";
     EXPECT_EQ(platform::SessionBusAddress(environment), "unix:path=/elsewhere");
-    EXPECT_EQ(platform::SessionBusAddress({}), "autolaunch:");
+    EXPECT_EQ(platform::SessionBusAddress({}), "");
 }
 
 } // namespace
