@@ -190,7 +190,9 @@ void AskSession(const std::shared_ptr<BusFindings>& findings, const std::string&
     });
     if (!asking)
         return;
-    auto [found, named] = AccessibilityAddress(session.get(), asked.get());
+    const auto namedBySession = AccessibilityAddress(session.get(), asked.get());
+    BusAnswer found = namedBySession.first;
+    const std::string& named = namedBySession.second;
     if (found == BusAnswer::Answers) {
         Record(*findings, [&] { findings->accessibilityAddress = named; });
         found = OpenAndRegister(named, askedFrom + timeout);

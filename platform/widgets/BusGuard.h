@@ -10,23 +10,28 @@
 // is first used. While the guard lives, a read of one of them waits for the answer it
 // needs, and reads what the answer makes of it. The environment itself is never changed:
 // setenv while another thread reads it is unsafe, and programs started later (the mail
-// link's) get it as it was. Where the first reads come, read in Qt's source:
-// - Qt 6.8.2, every theme: QGenericUnixServices::QGenericUnixServices asks the session
-//   bus for the portal's version. The xcb integration makes it in its constructor, before
-//   its display connection; qtwayland's after its display.
-// - Qt 6.4.2 without a theme plugin (bare X, Wayland): the bridge, made at the first
-//   accessibility event (QAccessible::isActive, from the form's first QLabel::setText);
-//   its DBusConnection::DBusConnection reads AT_SPI_BUS_ADDRESS, then connects to the
-//   session bus.
-// - Qt 6.4.2, KDE: QKdeThemePrivate::QKdeThemePrivate (initDbus: the settings listener's
-//   QDBusConnection::sessionBus()), once the platform plugin has connected to the display.
-// - Qt 6.4.2 and 6.8.2, gtk3 (GNOME, XFCE): QGtk3Theme::QGtk3Theme's gtk_init, once the
-//   display is open, starts GTK's bridge (atk_bridge_adaptor_init: NO_AT_BRIDGE,
-//   AT_SPI_BUS_ADDRESS, then the session bus through libdbus); on 6.8.2 QGnomeTheme's
-//   settings listener asks the session bus just before.
-// - On X11 the bridge also connects to the bus the root window's AT_SPI_BUS names, once it
-//   is on the session bus (DBusConnection::getAddressFromXCB), or never without one; that
-//   bus is asked at the bridge's first read, on the toolkit's own display connection.
+// link's) get it as it was. Where the first reads come, read in Qt's source (qtbase):
+// - 6.8.2, every theme: QGenericUnixServices::QGenericUnixServices
+//   (src/gui/platform/unix/qgenericunixservices.cpp) asks the session bus for the portal's
+//   version. QXcbIntegration::QXcbIntegration makes it first thing, before its display
+//   connection; QWaylandIntegration::QWaylandIntegration (qtwayland) just after its
+//   QWaylandDisplay has connected.
+// - 6.4.2, no theme plugin, X11: the bridge, made at the first accessibility event
+//   (QAccessible::isActive through QXcbIntegration::accessibility, from the form's first
+//   QLabel::setText); DBusConnection::DBusConnection (src/gui/accessible/linux/
+//   dbusconnection.cpp) reads AT_SPI_BUS_ADDRESS, then asks QDBusConnection::sessionBus().
+//   qtwayland 6.4.2 was not read; there the e2e bus rows hold on sway, mutter and KWin.
+// - 6.4.2, KDE: QKdeThemePrivate::QKdeThemePrivate's initDbus (qgenericunixthemes.cpp, the
+//   settings listener's QDBusConnection::sessionBus()), made by init_platform
+//   (qguiapplication.cpp) once the platform plugin has connected to the display.
+// - 6.4.2 and 6.8.2, gtk3 (GNOME, XFCE): QGtk3Theme::QGtk3Theme's gtk_init, once GDK has
+//   opened its display, starts GTK's bridge (atk_bridge_adaptor_init: NO_AT_BRIDGE, then
+//   libatspi's AT_SPI_BUS_ADDRESS and session bus); on 6.8.2 QGnomeThemePrivate's initDbus
+//   asks the session bus just before.
+// - On X11 the bridge also connects to the bus the root window's AT_SPI_BUS names
+//   (DBusConnection::getAddressFromXCB), once it is on the session bus, and without one
+//   never: that bus is asked at the bridge's first read, on the toolkit's own display
+//   connection, and handed to the bridge where there is no session bus.
 
 #include "platform/core/Buses.h"
 

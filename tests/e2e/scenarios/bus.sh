@@ -209,7 +209,7 @@ run_scenario() {
         [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
         program_output | grep -qxF "tallyfold: $want" || fail "not the line: tallyfold: $want"
     fi
-    case "$accessibility,$x11_root" in working,* | found,* | root,working,yes)
+    case "$accessibility,$x11_root" in working,* | found,yes | found,no | root,working,yes)
         within 60 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
         ;;
     esac
