@@ -103,9 +103,10 @@ void BusGuard::DecideAccessibility() {
     report_.accessibilityAddress = asked.accessibilityAddress;
     report_.accessibilityFromEnvironment = asked.accessibilityFromEnvironment;
     report_.accessibility = asked.accessibility;
-    const bool withoutSession = session_.has_value();
-    // On the session bus Qt's bridge also takes the root window's bus; without one it would
-    // not look there, so it is handed that bus. Only the toolkit's thread reads the display.
+    const bool withoutSession = report_.session != BusAnswer::Answers;
+    // On the session bus Qt's bridge also takes the root window's bus; without one (none,
+    // absent or cut) it would not look there, so it is handed that bus. Only the toolkit's
+    // thread reads the display.
     if (!asked.accessibilityFromEnvironment && report_.accessibility != BusAnswer::Silent &&
         std::this_thread::get_id() == toolkitThread_) {
         const std::string root = RootWindowBus();
