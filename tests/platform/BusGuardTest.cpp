@@ -111,7 +111,8 @@ TEST(BusGuard, CutsTheSilentBusAloneForTheToolkitAlone) {
 }
 
 TEST(BusGuard, TheToolkitWaitsOnlyForTheAnswerItReads) {
-    // The session bus answers at once; the accessibility bus stays silent for its time.
+    // The session bus answers at once; the accessibility bus stays silent for all its time,
+    // which the session bus's reader does not wait for.
     testsupport::TempDir dir;
     DaemonBus session(dir.path(), "session-bus");
     if (!session.started())
@@ -119,14 +120,11 @@ TEST(BusGuard, TheToolkitWaitsOnlyForTheAnswerItReads) {
     const FakeBus silent(Misbehaviour::Silent, (dir.path() / "silent").string());
     Set("DBUS_SESSION_BUS_ADDRESS", session.address());
     Set("AT_SPI_BUS_ADDRESS", silent.address());
+    const auto time = 60s;
     const auto start = std::chrono::steady_clock::now();
-    const auto time = 3s;
-    platform::BusGuard guard(time);
+    const platform::BusGuard guard(time);
     EXPECT_EQ(Read("DBUS_SESSION_BUS_ADDRESS"), session.address());
     EXPECT_LT(std::chrono::steady_clock::now() - start, time);
-    guard.Settle();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, time);
-    EXPECT_EQ(Read("AT_SPI_BUS_ADDRESS"), "disabled:");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // D-Bus buses for the tests of the start-up probe, in the test's own process: buses that
-// misbehave (FakeBus), a working one (DaemonBus, a dbus-daemon of the test's own
-// configuration) and the accessibility bus launcher's service on it (AccessibilityService).
+// misbehave (FakeBus) or get the protocol wrong (ScriptedBus), a working one (DaemonBus, a
+// dbus-daemon of the test's own configuration) and the accessibility bus launcher's service
+// on it (AccessibilityService).
 // Linux only.
 
 #include <dbus/dbus.h>
@@ -333,7 +334,7 @@ private:
                     // A client that stops reading a long answer is given up on.
                     const timeval wait{5, 0};
                     ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-                    clients_.push_back({c, {}});
+                    clients_.push_back(Client{c, std::string()});
                 }
             }
         }
