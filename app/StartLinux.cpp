@@ -89,11 +89,12 @@ std::vector<std::string> ToolkitOptions() {
     return {"-name", "org.example.Tallyfold"};
 }
 
-void ToolkitStarted() {}
+void ToolkitStarted() {
+    qInstallMessageHandler(previousHandler);
+}
 
 void FormMade() {
     buses->Settle();
-    qInstallMessageHandler(previousHandler);
 }
 
 } // namespace app::start
