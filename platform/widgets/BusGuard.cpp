@@ -85,20 +85,19 @@ BusGuard::~BusGuard() {
 void BusGuard::DecideSession() {
     if (sessionDecided_)
         return;
-    sessionDecided_ = true;
     report_.sessionAddress = inquiry_.SessionAddress();
     report_.session = inquiry_.Session();
     // An address the bus libraries refuse at once: no autolaunch where there is none.
     if (report_.sessionAddress.empty() || report_.session == BusAnswer::Silent)
         session_ = DisabledBusAddress;
     withoutSession_ = report_.session != BusAnswer::Answers;
+    sessionDecided_ = true;
 }
 
 void BusGuard::DecideAccessibility() {
     if (accessibilityDecided_)
         return;
     DecideSession();
-    accessibilityDecided_ = true;
     const BusReport asked = inquiry_.Report();
     report_.accessibilityAddress = asked.accessibilityAddress;
     report_.accessibilityFromEnvironment = asked.accessibilityFromEnvironment;
@@ -129,6 +128,7 @@ void BusGuard::DecideAccessibility() {
         accessibility_ = DisabledBusAddress;
         noBridge_ = "1";
     }
+    accessibilityDecided_ = true;
     const BusCut cut = CutFor(report_);
     if (!cut.line.empty())
         std::fprintf(stderr, "%s\n", cut.line.c_str());
@@ -149,19 +149,20 @@ const char* BusGuard::Read(const char* name) {
         return nullptr;
     const std::optional<std::string>* value = nullptr;
     if (std::strcmp(name, "DBUS_SESSION_BUS_ADDRESS") == 0) {
-        const std::lock_guard lock(guard->mutex_);
-        guard->DecideSession();
+        if (!guard->sessionDecided_) {
+            const std::lock_guard lock(guard->mutex_);
+            guard->DecideSession();
+        }
         value = &guard->session_;
-    } else if (std::strcmp(name, "AT_SPI_BUS_ADDRESS") == 0) {
-        const std::lock_guard lock(guard->mutex_);
-        guard->DecideAccessibility();
-        value = &guard->accessibility_;
-    } else if (std::strcmp(name, "NO_AT_BRIDGE") == 0) {
-        const std::lock_guard lock(guard->mutex_);
-        guard->DecideAccessibility();
-        value = &guard->noBridge_;
+    } else if (std::strcmp(name, "AT_SPI_BUS_ADDRESS") == 0 ||
+               std::strcmp(name, "NO_AT_BRIDGE") == 0) {
+        if (!guard->accessibilityDecided_) {
+            const std::lock_guard lock(guard->mutex_);
+            guard->DecideAccessibility();
+        }
+        value = name[0] == 'A' ? &guard->accessibility_ : &guard->noBridge_;
     }
-    // Set once, before the lock is let go, and kept while the guard lives.
+    // Set once, before its flag, and kept while the guard lives.
     return value != nullptr && value->has_value() ? (*value)->c_str() : nullptr;
 }
 

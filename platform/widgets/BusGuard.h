@@ -76,9 +76,10 @@ private:
     std::chrono::milliseconds timeout_;
     std::thread::id toolkitThread_ = std::this_thread::get_id();
     std::mutex mutex_;
-    bool sessionDecided_ = false;
+    // Set once the value is there: read without the lock from then on.
+    std::atomic<bool> sessionDecided_{false};
     std::atomic<bool> withoutSession_{false};
-    bool accessibilityDecided_ = false;
+    std::atomic<bool> accessibilityDecided_{false};
     BusReport report_;
     // What the toolkit reads for DBUS_SESSION_BUS_ADDRESS, AT_SPI_BUS_ADDRESS and
     // NO_AT_BRIDGE; nullopt: the environment's own.
