@@ -36,6 +36,15 @@ bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 // which have the same code there. Later releases were not read.
 bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 
+// glibc gives threads allocator arenas of their own, each kept for the program's life: the
+// start's threads (the buses' probe, the fonts' warmup, Qt's X event reader, its D-Bus and
+// thread-pool threads, GTK's) allocate in the main heap instead, so what they leave fills
+// its holes. Call it first, before any thread starts: a thread made before keeps its own.
+// The one arena saves 0.3-0.4 % of peak memory under every theme; its time is within the
+// noise but for one bare-X run of three, where the first frame came 2.7 % later with it.
+// Does nothing where the C library is not glibc.
+void OneMallocArena();
+
 // Reading fontconfig's configuration takes 3-4 ms here, a fifth of the time until the window
 // is made, and Qt does it only when the first text is laid out. Here it runs on a thread
 // while Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first
@@ -49,16 +58,7 @@ bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 // Does nothing where fonts do not come from fontconfig.
 // Without it the first frame comes up to 4 % later (two runs of each theme: bare X 1.037
 // and 1.004, gtk3 1.017 and 1.002, KDE 1.015 and 1.033); it costs 0.4-0.5 % of peak memory
-// under the gtk3 theme and saves 0.1-0.2 % under the others. The one arena saves 0.3-0.4 %
-// of peak memory under every theme; its time is within the noise but for one bare-X run of
-// three, where the first frame came 2.7 % later with it.
-// glibc gives threads allocator arenas of their own, each kept for the program's life: the
-// start's threads (the buses' probe, the fonts' warmup, Qt's X event reader, its D-Bus and
-// thread-pool threads, GTK's) allocate in the main heap instead, so what they leave fills
-// its holes. Call it first, before any thread starts: a thread made before keeps its own.
-// Does nothing where the C library is not glibc.
-void OneMallocArena();
-
+// under the gtk3 theme and saves 0.1-0.2 % under the others.
 class FontWarmup {
 public:
     // Starts reading the configuration; make it before the QApplication.
