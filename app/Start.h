@@ -12,9 +12,10 @@ namespace app::start {
 // line on standard error that says why.
 std::optional<int> Refusal();
 
-// Whether the toolkit starts without its buses, which took the connection and did not
-// answer (platform::SilentBusGuard).
-void BusesCut(bool cut);
+// As the program starts, before any other thread: on Linux the buses are asked beside the
+// toolkit's start, and the toolkit goes without those that do not answer
+// (platform::BusGuard).
+void AskBuses();
 
 // What the toolkit gets after the program's path. The program's own arguments name the
 // base directory, so the toolkit sees none of them (-reverse, -style, -platform, ... would
@@ -23,5 +24,8 @@ std::vector<std::string> ToolkitOptions();
 
 // Once the toolkit has started, before the window is made.
 void ToolkitStarted();
+
+// Once the window is made, before it shows.
+void FormMade();
 
 } // namespace app::start

@@ -1,13 +1,16 @@
 // The start on an X11 or Wayland desktop: a display that cannot be reached ends the program
-// with one line instead of Qt's abort and core dump.
+// with one line instead of Qt's abort and core dump, and a bus that does not answer is left
+// out (platform/widgets/BusGuard.h).
 
 #include "app/Start.h"
+#include "platform/widgets/BusGuard.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,7 +39,8 @@ void ReportNoDisplay(const char* why) {
 // Installed while the platform plugin starts.
 QtMessageHandler previousHandler = nullptr;
 bool displayUnreachable = false;
-bool busesCut = false;
+// For the program's life: the toolkit may read a bus's address at any time.
+platform::BusGuard* buses = nullptr;
 
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("could not connect to display"))) {
@@ -55,8 +59,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     if (displayUnreachable && message.contains(QLatin1String("platform plugin")))
         return; // part of the same failure, reported once
-    if (busesCut && qstrcmp(context.category, "qt.qpa.theme.dbus") == 0)
-        return; // the theme missing the buses that were cut, reported once
+    if (buses != nullptr && buses->WithoutSessionBus() &&
+        qstrcmp(context.category, "qt.qpa.theme.dbus") == 0)
+        return; // the theme finding no session bus, reported once where it was cut
     if (previousHandler != nullptr)
         previousHandler(type, context, message);
 }
@@ -73,8 +78,9 @@ std::optional<int> Refusal() {
     return std::nullopt;
 }
 
-void BusesCut(bool cut) {
-    busesCut = cut;
+void AskBuses() {
+    // Each bus has a second of its own.
+    buses = new platform::BusGuard(std::chrono::seconds(1));
 }
 
 std::vector<std::string> ToolkitOptions() {
@@ -85,6 +91,10 @@ std::vector<std::string> ToolkitOptions() {
 
 void ToolkitStarted() {
     qInstallMessageHandler(previousHandler);
+}
+
+void FormMade() {
+    buses->Settle();
 }
 
 } // namespace app::start

@@ -11,7 +11,7 @@ std::optional<int> Refusal() {
     return std::nullopt;
 }
 
-void BusesCut(bool) {}
+void AskBuses() {}
 
 std::vector<std::string> ToolkitOptions() {
     return {};
@@ -23,5 +23,7 @@ void ToolkitStarted() {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                               QStringLiteral("Microsoft Sans Serif"));
 }
+
+void FormMade() {}
 
 } // namespace app::start

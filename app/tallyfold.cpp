@@ -7,20 +7,21 @@
 #include "app/main.h"
 #include "platform/core/CommandLine.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/BusProbe.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/Workarounds.h"
 
 #include <QApplication>
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before any thread starts (platform/widgets/Workarounds.h).
+    platform::OneMallocArena();
+
     // They name the base directory; the toolkit never sees them (app/Start.h).
     const std::vector<std::string> args = platform::ArgumentList(argc, argv);
     platform::SetArguments(args);
@@ -40,10 +41,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = app::start::Refusal())
         return *code;
 
-    // A bus that takes the connection and never answers would hold the start for ever;
-    // each bus has a second of its own, and the toolkit starts without one that stays silent.
-    platform::SilentBusGuard buses(std::chrono::seconds(1));
-    app::start::BusesCut(buses.Engaged());
+    // A bus that takes the connection and never answers would hold the start for ever: it
+    // is asked beside the toolkit's start, and the toolkit goes without it if it is silent.
+    app::start::AskBuses();
 
     // The layout's pixels are logical ones: the toolkit scales them with the desktop's
     // setting, fonts included. A fractional factor (125 %, 150 %) is taken as it is, so
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         const platform::FormFontLending lending;
         platform::CreateForm(app::Form1);
     }
-    buses.Release();
+    app::start::FormMade();
     platform::Run();
 
     delete app::Form1;

@@ -57,42 +57,81 @@ BusAnswer AnswerOf(DBusConnection* c, const DBusError& error) {
                : BusAnswer::Absent;
 }
 
-// A call and its reply, within the deadline; nullptr with ERROR set otherwise.
-Message Call(DBusConnection* c, DBusMessage* call, Clock::time_point deadline, Error& error) {
-    if (call == nullptr)
+// Sends CALL, its reply awaited within TIMEOUTMS from now; nullptr where it could not be sent.
+struct UnrefPending {
+    void operator()(DBusPendingCall* p) const { dbus_pending_call_unref(p); }
+};
+using Pending = std::unique_ptr<DBusPendingCall, UnrefPending>;
+
+Pending Send(DBusConnection* c, DBusMessage* call, int timeoutMs) {
+    DBusPendingCall* pending = nullptr;
+    if (call == nullptr || !dbus_connection_send_with_reply(c, call, &pending, timeoutMs) ||
+        pending == nullptr)
         return nullptr;
-    return Message(
-        dbus_connection_send_with_reply_and_block(c, call, MillisecondsLeft(deadline), &error.e));
+    return Pending(pending);
+}
+
+// The reply to PENDING, once it came or its time ran out; nullptr with ERROR set otherwise.
+Message Reply(DBusPendingCall* pending, Error& error) {
+    if (pending == nullptr) {
+        dbus_set_error_const(&error.e, DBUS_ERROR_DISCONNECTED, "not sent");
+        return nullptr;
+    }
+    dbus_pending_call_block(pending);
+    Message reply(dbus_pending_call_steal_reply(pending));
+    if (!reply) {
+        dbus_set_error_const(&error.e, DBUS_ERROR_NO_REPLY, "no reply");
+        return nullptr;
+    }
+    if (dbus_set_error_from_message(&error.e, reply.get()))
+        return nullptr;
+    return reply;
 }
 
 // As the toolkit connects to a bus: a private connection to the first address of the list
 // that takes it (as dbus_bus_get_private does, without that function's process-wide lock,
-// which a thread left behind would keep), then Hello. Not dbus_bus_register, which holds
-// another such lock while it waits. The open connection is left in CONNECTION.
-BusAnswer OpenAndRegister(const std::string& addresses, Clock::time_point deadline,
-                          Connection& connection) {
+// which a thread left behind would keep), then Hello, sent here: dbus_bus_register holds
+// another such lock while it waits.
+Connection Open(const std::string& addresses) {
     Error error;
-    connection.reset(dbus_connection_open_private(addresses.c_str(), &error.e));
+    return Connection(dbus_connection_open_private(addresses.c_str(), &error.e));
+}
+
+Message NewHello() {
+    return Message(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                DBUS_INTERFACE_DBUS, "Hello"));
+}
+
+BusAnswer Registered(DBusConnection* c, DBusPendingCall* hello) {
+    Error error;
+    if (Reply(hello, error))
+        return BusAnswer::Answers;
+    return AnswerOf(c, error.e);
+}
+
+BusAnswer OpenAndRegister(const std::string& addresses, Clock::time_point deadline) {
+    const Connection connection = Open(addresses);
     if (!connection)
         return BusAnswer::Absent;
-    const Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                     DBUS_INTERFACE_DBUS, "Hello"));
-    if (Call(connection.get(), hello.get(), deadline, error))
-        return BusAnswer::Answers;
-    return AnswerOf(connection.get(), error.e);
+    const Message hello = NewHello();
+    const Pending pending = Send(connection.get(), hello.get(), MillisecondsLeft(deadline));
+    return Registered(connection.get(), pending.get());
 }
 
 // The accessibility bus's address, as the bridge asks the session bus for it: only of a
 // service that runs already (the bridge asks only once it is registered).
-std::pair<BusAnswer, std::string> AskAccessibilityAddress(DBusConnection* session,
-                                                          Clock::time_point deadline) {
-    const Message ask(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                   "GetAddress"));
-    if (!ask)
-        return {BusAnswer::Absent, {}};
-    dbus_message_set_auto_start(ask.get(), FALSE);
+Message NewGetAddress() {
+    Message ask(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                             "GetAddress"));
+    if (ask)
+        dbus_message_set_auto_start(ask.get(), FALSE);
+    return ask;
+}
+
+std::pair<BusAnswer, std::string> AccessibilityAddress(DBusConnection* session,
+                                                       DBusPendingCall* asked) {
     Error error;
-    const Message reply = Call(session, ask.get(), deadline, error);
+    const Message reply = Reply(asked, error);
     if (!reply)
         return {AnswerOf(session, error.e), {}};
     const char* address = nullptr;
@@ -103,8 +142,10 @@ std::pair<BusAnswer, std::string> AskAccessibilityAddress(DBusConnection* sessio
     return {BusAnswer::Answers, address};
 }
 
+} // namespace
+
 // What the probe threads say, kept alive by each of them: the one that asked may be gone.
-struct Findings {
+struct BusFindings {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<BusAnswer> session;
@@ -113,12 +154,50 @@ struct Findings {
     std::string accessibilityAddress;
 };
 
-void Report(Findings& findings, auto&& record) {
+namespace {
+
+void Record(BusFindings& findings, auto&& record) {
     {
         const std::lock_guard lock(findings.mutex);
         record();
     }
     findings.changed.notify_all();
+}
+
+// The session thread: Hello and, if ASK, org.a11y.Bus's GetAddress together (the bus takes
+// them in order), then the bus that names. Each answer is reported as it comes.
+void AskSession(const std::shared_ptr<BusFindings>& findings, const std::string& address,
+                Clock::time_point deadline, bool ask, std::chrono::milliseconds timeout) {
+    const Connection session = Open(address);
+    if (!session) {
+        Record(*findings, [&] { findings->session = BusAnswer::Absent; });
+        return;
+    }
+    const Message hello = NewHello();
+    const Pending registered = Send(session.get(), hello.get(), MillisecondsLeft(deadline));
+    const Message getAddress = ask ? NewGetAddress() : nullptr;
+    // Its reply may come as late as the accessibility bus's own time allows.
+    const Pending asked = ask ? Send(session.get(), getAddress.get(),
+                                     MillisecondsLeft(deadline) + static_cast<int>(timeout.count()))
+                              : nullptr;
+    const BusAnswer answer = Registered(session.get(), registered.get());
+    const auto askedFrom = Clock::now();
+    const bool asking = ask && answer == BusAnswer::Answers;
+    Record(*findings, [&] {
+        findings->session = answer;
+        if (asking)
+            findings->accessibilityFrom = askedFrom;
+    });
+    if (!asking)
+        return;
+    const auto namedBySession = AccessibilityAddress(session.get(), asked.get());
+    BusAnswer found = namedBySession.first;
+    const std::string& named = namedBySession.second;
+    if (found == BusAnswer::Answers) {
+        Record(*findings, [&] { findings->accessibilityAddress = named; });
+        found = OpenAndRegister(named, askedFrom + timeout);
+    }
+    Record(*findings, [&] { findings->accessibility = found; });
 }
 
 } // namespace
@@ -140,91 +219,93 @@ std::string SessionBusAddress(const BusEnvironment& environment) {
             }
         }
     }
-    return "autolaunch:";
+    return {};
 }
 
-namespace {
-
-// The session bus at SESSIONADDRESS; the accessibility bus at ACCESSIBILITY where that is
-// not empty, else, if ASKFORACCESSIBILITY, the one the session bus names.
-BusReport Probe(std::string sessionAddress, const std::string& accessibility,
-                bool askForAccessibility, std::chrono::milliseconds timeout) {
-    BusReport report;
-    report.sessionAddress = std::move(sessionAddress);
-    const bool accessibilityGiven = !accessibility.empty();
-    const bool accessibilityAsked = !accessibilityGiven && askForAccessibility;
-    report.accessibilityFromEnvironment = accessibilityGiven;
-    report.accessibilityAddress = accessibility;
+BusInquiry::BusInquiry(const BusEnvironment& environment, std::chrono::milliseconds timeout)
+    : timeout_(timeout), start_(Clock::now()) {
+    asked_.sessionAddress = SessionBusAddress(environment);
+    // The bridge takes an empty AT_SPI_BUS_ADDRESS for none.
+    asked_.accessibilityAddress = environment.accessibility.value_or("");
+    accessibilityGiven_ = !asked_.accessibilityAddress.empty();
+    asked_.accessibilityFromEnvironment = accessibilityGiven_;
+    const bool sessionAsked = !asked_.sessionAddress.empty();
+    if (!sessionAsked && !accessibilityGiven_)
+        return;
 
     dbus_threads_init_default();
-    const auto findings = std::make_shared<Findings>();
-    const auto start = Clock::now();
+    auto findings = std::make_shared<BusFindings>();
+    if (!sessionAsked)
+        findings->session = BusAnswer::Absent;
     try {
-        std::thread([findings, address = report.sessionAddress, deadline = start + timeout,
-                     accessibilityAsked, timeout] {
-            Connection session;
-            const BusAnswer answer = OpenAndRegister(address, deadline, session);
-            const auto askedFrom = Clock::now();
-            const bool ask = accessibilityAsked && answer == BusAnswer::Answers;
-            Report(*findings, [&] {
-                findings->session = answer;
-                if (ask)
-                    findings->accessibilityFrom = askedFrom;
-            });
-            if (!ask)
-                return;
-            const auto accessibilityDeadline = askedFrom + timeout;
-            auto asked = AskAccessibilityAddress(session.get(), accessibilityDeadline);
-            BusAnswer found = asked.first;
-            session.reset();
-            if (found == BusAnswer::Answers) {
-                Report(*findings, [&] { findings->accessibilityAddress = asked.second; });
-                Connection accessibility;
-                found = OpenAndRegister(asked.second, accessibilityDeadline, accessibility);
-            }
-            Report(*findings, [&] { findings->accessibility = found; });
-        }).detach();
-        if (accessibilityGiven)
-            std::thread([findings, address = report.accessibilityAddress,
-                         deadline = start + timeout] {
-                Connection accessibility;
-                const BusAnswer answer = OpenAndRegister(address, deadline, accessibility);
-                Report(*findings, [&] { findings->accessibility = answer; });
+        if (sessionAsked)
+            std::thread(AskSession, findings, asked_.sessionAddress, start_ + timeout,
+                        !accessibilityGiven_, timeout)
+                .detach();
+        if (accessibilityGiven_)
+            std::thread([findings, address = asked_.accessibilityAddress,
+                         deadline = start_ + timeout] {
+                const BusAnswer answer = OpenAndRegister(address, deadline);
+                Record(*findings, [&] { findings->accessibility = answer; });
             }).detach();
     } catch (const std::system_error&) {
         // No thread to ask with: the toolkit is left to the buses as they are.
-        return report;
+        return;
     }
+    findings_ = std::move(findings);
+}
 
-    std::unique_lock lock(findings->mutex);
-    findings->changed.wait_until(lock, start + timeout,
-                                 [&] { return findings->session.has_value(); });
-    report.session = findings->session.value_or(BusAnswer::Silent);
+BusAnswer BusInquiry::Session() const {
+    if (!findings_)
+        return BusAnswer::Absent;
+    std::unique_lock lock(findings_->mutex);
+    findings_->changed.wait_until(lock, start_ + timeout_,
+                                  [&] { return findings_->session.has_value(); });
+    return findings_->session.value_or(BusAnswer::Silent);
+}
+
+BusReport BusInquiry::Report() const {
+    BusReport report = asked_;
+    if (!findings_)
+        return report;
+    report.session = Session();
+    std::unique_lock lock(findings_->mutex);
     std::optional<Clock::time_point> accessibilityDeadline;
-    if (accessibilityGiven)
-        accessibilityDeadline = start + timeout;
-    else if (findings->accessibilityFrom)
-        accessibilityDeadline = *findings->accessibilityFrom + timeout;
+    if (accessibilityGiven_)
+        accessibilityDeadline = start_ + timeout_;
+    else if (findings_->accessibilityFrom)
+        accessibilityDeadline = *findings_->accessibilityFrom + timeout_;
     if (accessibilityDeadline) {
-        findings->changed.wait_until(lock, *accessibilityDeadline,
-                                     [&] { return findings->accessibility.has_value(); });
-        report.accessibility = findings->accessibility.value_or(BusAnswer::Silent);
-        if (!accessibilityGiven)
-            report.accessibilityAddress = findings->accessibilityAddress;
+        findings_->changed.wait_until(lock, *accessibilityDeadline,
+                                      [&] { return findings_->accessibility.has_value(); });
+        report.accessibility = findings_->accessibility.value_or(BusAnswer::Silent);
+        if (!accessibilityGiven_)
+            report.accessibilityAddress = findings_->accessibilityAddress;
     }
     return report;
 }
 
-} // namespace
-
-BusAnswer ProbeBus(const std::string& addresses, std::chrono::milliseconds timeout) {
-    return Probe(addresses, {}, false, timeout).session;
+BusReport ProbeBuses(const BusEnvironment& environment, std::chrono::milliseconds timeout) {
+    return BusInquiry(environment, timeout).Report();
 }
 
-BusReport ProbeBuses(const BusEnvironment& environment, std::chrono::milliseconds timeout) {
-    // The bridge takes an empty AT_SPI_BUS_ADDRESS for none.
-    return Probe(SessionBusAddress(environment), environment.accessibility.value_or(""), true,
-                 timeout);
+BusAnswer ProbeBus(const std::string& addresses, std::chrono::milliseconds timeout) {
+    if (addresses.empty())
+        return BusAnswer::Absent;
+    dbus_threads_init_default();
+    const auto findings = std::make_shared<BusFindings>();
+    const auto deadline = Clock::now() + timeout;
+    try {
+        std::thread([findings, addresses, deadline] {
+            const BusAnswer answer = OpenAndRegister(addresses, deadline);
+            Record(*findings, [&] { findings->session = answer; });
+        }).detach();
+    } catch (const std::system_error&) {
+        return BusAnswer::Absent;
+    }
+    std::unique_lock lock(findings->mutex);
+    findings->changed.wait_until(lock, deadline, [&] { return findings->session.has_value(); });
+    return findings->session.value_or(BusAnswer::Silent);
 }
 
 BusCut CutFor(const BusReport& report) {

@@ -37,9 +37,9 @@
 
 #ifdef TALLYFOLD_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
 #endif
 
 namespace platform {
@@ -57,12 +57,14 @@ bool WaylandTeardownMayHang(const char* qtVersion) {
     return running >= QVersionNumber(6, 4, 2) && running <= QVersionNumber(6, 8, 2);
 }
 
-FontWarmup::FontWarmup() {
-#ifdef TALLYFOLD_FONTCONFIG
+void OneMallocArena() {
 #ifdef __GLIBC__
-    // One arena for every thread from here on; those made before keep theirs.
     mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+FontWarmup::FontWarmup() {
+#ifdef TALLYFOLD_FONTCONFIG
     // fontconfig keeps what it read as the process's configuration, where Qt's FcInit
     // finds it.
     thread_ = std::thread([] { FcInit(); });

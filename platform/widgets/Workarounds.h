@@ -36,14 +36,21 @@ bool WaylandFrameCallbackRace(const char* qtVersion = qVersion());
 // which have the same code there. Later releases were not read.
 bool WaylandTeardownMayHang(const char* qtVersion = qVersion());
 
+// glibc gives threads allocator arenas of their own, each kept for the program's life: the
+// start's threads (the buses' probe, the fonts' warmup, Qt's X event reader, its D-Bus and
+// thread-pool threads, GTK's) allocate in the main heap instead, so what they leave fills
+// its holes. Call it first, before any thread starts: a thread made before keeps its own.
+// Does nothing where the C library is not glibc.
+// Measured: docs/performance.md (Workarounds).
+void OneMallocArena();
+
 // Reading fontconfig's configuration is a large share of the time until the window is
 // made, and Qt does it only when the first text is laid out. Here it runs on a thread while
 // Qt connects to the display. Qt's list of the fonts stays Qt's to make when it first needs
 // it: made on the thread too, it brought no time and cost memory.
 // The configuration stays for the program's life. Read in a thread's own allocator arena,
 // it would stay there beside the holes the toolkit's start leaves in the main heap, which
-// it fills when Qt reads it; so the thread allocates in the main heap, and with it every
-// thread started later (Qt's X event reader, its D-Bus and thread-pool threads, GTK's).
+// it fills when Qt reads it; so the thread allocates in the main heap (OneMallocArena).
 // The main thread was not seen to wait for it.
 // Does nothing where fonts do not come from fontconfig.
 // Measured: docs/performance.md (Workarounds).

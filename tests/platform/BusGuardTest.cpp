@@ -1,15 +1,19 @@
-// The guard cuts only the bus that does not answer, and gives the environment back.
-#include "platform/widgets/BusProbe.h"
+// The guard cuts only the bus that does not answer, for the toolkit's reads alone: the
+// environment stays as it was.
+#include "platform/widgets/BusGuard.h"
 
 #include "tests/support/FakeBus.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -21,10 +25,21 @@ using testsupport::FakeBus;
 using testsupport::Misbehaviour;
 using namespace std::chrono_literals;
 
-std::optional<std::string> Variable(const char* name) {
-    if (!qEnvironmentVariableIsSet(name))
+// As the toolkit reads it: Qt through qgetenv, the bus libraries through getenv.
+std::optional<std::string> Read(const char* name) {
+    const char* value = std::getenv(name);
+    EXPECT_EQ(qgetenv(name), QByteArray(value));
+    if (value == nullptr)
         return std::nullopt;
-    return qgetenv(name).toStdString();
+    return std::string(value);
+}
+
+// As a program started later gets it.
+std::optional<std::string> Environment(const char* name) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QString::fromLatin1(name)))
+        return std::nullopt;
+    return environment.value(QString::fromLatin1(name)).toStdString();
 }
 
 void Set(const char* name, const std::optional<std::string>& value) {
@@ -34,7 +49,7 @@ void Set(const char* name, const std::optional<std::string>& value) {
         qunsetenv(name);
 }
 
-TEST(SilentBusGuard, CutsTheSilentBusAloneForAsLongAsItLives) {
+TEST(BusGuard, CutsTheSilentBusAloneForTheToolkitAlone) {
     testsupport::TempDir dir;
     DaemonBus session(dir.path(), "session-bus");
     DaemonBus accessibility(dir.path(), "accessibility-bus");
@@ -42,11 +57,13 @@ TEST(SilentBusGuard, CutsTheSilentBusAloneForAsLongAsItLives) {
         GTEST_SKIP() << "dbus-daemon is missing (install dbus-daemon)";
     const FakeBus silent(Misbehaviour::Silent, (dir.path() / "silent").string());
     const AccessibilityService launcher(session.address(), silent.address());
-    const char* const disabled = "disabled:";
+    const std::string runtime = (dir.path() / "runtime").string();
+    std::filesystem::create_directory(runtime);
+    const std::optional<std::string> disabled("disabled:");
     const struct {
         const char* what;
         std::optional<std::string> session, accessibility; // as the desktop sets them
-        std::optional<std::string> sessionCut, accessibilityCut;
+        std::optional<std::string> sessionRead, accessibilityRead;
     } rows[] = {
         {"a silent session bus", silent.address(), accessibility.address(), disabled,
          accessibility.address()},
@@ -56,27 +73,58 @@ TEST(SilentBusGuard, CutsTheSilentBusAloneForAsLongAsItLives) {
          disabled},
         {"both working", session.address(), accessibility.address(), session.address(),
          accessibility.address()},
+        // No autolaunch: the toolkit finds no bus, as where one is named and absent.
+        {"no session bus named, none in the runtime directory", std::nullopt, std::nullopt,
+         disabled, std::nullopt},
+        {"an empty address, as none", "", accessibility.address(), disabled,
+         accessibility.address()},
     };
+    Set("XDG_RUNTIME_DIR", runtime);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Set("DBUS_SESSION_BUS_ADDRESS", row.session);
         Set("AT_SPI_BUS_ADDRESS", row.accessibility);
         qunsetenv("NO_AT_BRIDGE");
         {
-            platform::SilentBusGuard guard(2s);
-            EXPECT_EQ(guard.Engaged(),
-                      row.sessionCut != row.session || row.accessibilityCut != row.accessibility);
-            EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), row.sessionCut);
-            EXPECT_EQ(Variable("AT_SPI_BUS_ADDRESS"), row.accessibilityCut);
+            platform::BusGuard guard(2s);
+            EXPECT_EQ(Read("DBUS_SESSION_BUS_ADDRESS"), row.sessionRead);
+            EXPECT_EQ(guard.WithoutSessionBus(), row.sessionRead == disabled);
+            EXPECT_EQ(Read("AT_SPI_BUS_ADDRESS"), row.accessibilityRead);
             // GTK's bridge kept from trying the cut bus too.
-            EXPECT_EQ(Variable("NO_AT_BRIDGE"), row.accessibilityCut != row.accessibility
-                                                    ? std::optional<std::string>("1")
-                                                    : std::nullopt);
+            EXPECT_EQ(Read("NO_AT_BRIDGE"), row.accessibilityRead == disabled
+                                                ? std::optional<std::string>("1")
+                                                : std::nullopt);
+            // Programs started now get the environment as it is.
+            EXPECT_EQ(Environment("DBUS_SESSION_BUS_ADDRESS"), row.session);
+            EXPECT_EQ(Environment("AT_SPI_BUS_ADDRESS"), row.accessibility);
+            EXPECT_EQ(Environment("NO_AT_BRIDGE"), std::nullopt);
+            // A change made meanwhile is read as it stands.
+            qputenv("TALLYFOLD_GUARD_TEST", "set");
+            EXPECT_EQ(Read("TALLYFOLD_GUARD_TEST"), "set");
+            qunsetenv("TALLYFOLD_GUARD_TEST");
+            EXPECT_EQ(Read("TALLYFOLD_GUARD_TEST"), std::nullopt);
         }
-        EXPECT_EQ(Variable("NO_AT_BRIDGE"), std::nullopt);
-        EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), row.session);
-        EXPECT_EQ(Variable("AT_SPI_BUS_ADDRESS"), row.accessibility);
+        EXPECT_EQ(Read("NO_AT_BRIDGE"), std::nullopt);
+        EXPECT_EQ(Read("DBUS_SESSION_BUS_ADDRESS"), row.session);
+        EXPECT_EQ(Read("AT_SPI_BUS_ADDRESS"), row.accessibility);
     }
+}
+
+TEST(BusGuard, TheToolkitWaitsOnlyForTheAnswerItReads) {
+    // The session bus answers at once; the accessibility bus stays silent for all its time,
+    // which the session bus's reader does not wait for.
+    testsupport::TempDir dir;
+    DaemonBus session(dir.path(), "session-bus");
+    if (!session.started())
+        GTEST_SKIP() << "dbus-daemon is missing (install dbus-daemon)";
+    const FakeBus silent(Misbehaviour::Silent, (dir.path() / "silent").string());
+    Set("DBUS_SESSION_BUS_ADDRESS", session.address());
+    Set("AT_SPI_BUS_ADDRESS", silent.address());
+    const auto time = 60s;
+    const auto start = std::chrono::steady_clock::now();
+    const platform::BusGuard guard(time);
+    EXPECT_EQ(Read("DBUS_SESSION_BUS_ADDRESS"), session.address());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, time);
 }
 
 } // namespace

@@ -28,6 +28,8 @@ using testsupport::AccessibilityService;
 using testsupport::DaemonBus;
 using testsupport::FakeBus;
 using testsupport::Misbehaviour;
+using testsupport::Script;
+using testsupport::ScriptedBus;
 using namespace std::chrono_literals;
 
 // For a bus that must be found silent, and one that must answer or fail by itself: the
@@ -111,6 +113,41 @@ TEST_F(BusProbe, AbsentWhereTheLibraryGivesUpAtOnceAndAnswersWhereItWorks) {
         SCOPED_TRACE(row.addresses);
         EXPECT_EQ(ProbeBus(row.addresses, AnswerTime), row.answer);
     }
+}
+
+TEST_F(BusProbe, WhatTheLibraryRefusesOrABusGetsWrongIsAbsentNotSilent) {
+    const std::string file = Path("file"), directory = Path("directory");
+    testsupport::WriteFile(file, "");
+    std::filesystem::create_directory(directory);
+    const ScriptedBus rejects(Script::RejectsAuth, Path("rejects"));
+    const ScriptedBus closesOnAuth(Script::ClosesOnAuth, Path("closes-on-auth"));
+    const ScriptedBus helloError(Script::HelloError, Path("hello-error"));
+    const ScriptedBus helloGarbage(Script::HelloGarbage, Path("hello-garbage"));
+    const ScriptedBus helloCloses(Script::HelloCloses, Path("hello-closes"));
+    for (const std::string& addresses :
+         {std::string("unix:"), std::string("nonsense:"), std::string("unix:path="),
+          std::string("tcp:host=127.0.0.1,port=none"), "unix:path=" + file,
+          "unix:path=" + directory, rejects.address(), closesOnAuth.address(), helloError.address(),
+          helloGarbage.address(), helloCloses.address()}) {
+        SCOPED_TRACE(addresses);
+        EXPECT_EQ(ProbeBus(addresses, AnswerTime), BusAnswer::Absent);
+    }
+
+    // A session bus that registers us but names no usable accessibility bus, and an
+    // AT_SPI_BUS_ADDRESS that is none: no line, nothing cut.
+    const std::string big(8 << 20, 'x');
+    for (const std::string& named : {std::string(), std::string("no address"), big}) {
+        SCOPED_TRACE(named.size());
+        const ScriptedBus session(Script::AnswersGetAddress, Path("session"), named);
+        const auto report = ProbeBuses({session.address(), std::nullopt, std::nullopt}, AnswerTime);
+        EXPECT_EQ(report.session, BusAnswer::Answers);
+        EXPECT_EQ(report.accessibility, BusAnswer::Absent);
+        EXPECT_EQ(CutFor(report).line, "");
+        std::filesystem::remove(Path("session"));
+    }
+    const auto report = ProbeBuses({std::nullopt, std::nullopt, "no address"}, AnswerTime);
+    EXPECT_EQ(report.accessibility, BusAnswer::Absent);
+    EXPECT_EQ(CutFor(report).line, "");
 }
 
 TEST_F(BusProbe, EachBusHasATimeOfItsOwn) {
@@ -235,9 +272,10 @@ TEST_F(BusProbe, TheSessionBusAddressAsTheLibraryMakesIt) {
     const std::string runtime = Path("run time");
     std::filesystem::create_directory(runtime);
     BusEnvironment environment{std::nullopt, runtime, std::nullopt};
-    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // no bus there
+    // No bus there: none, never autolaunch.
+    EXPECT_EQ(platform::SessionBusAddress(environment), "");
     testsupport::WriteFile(runtime + "/bus", "");
-    EXPECT_EQ(platform::SessionBusAddress(environment), "autolaunch:"); // not a socket
+    EXPECT_EQ(platform::SessionBusAddress(environment), ""); // not a socket
     std::filesystem::remove(runtime + "/bus");
     const FakeBus user(Misbehaviour::Silent, runtime + "/bus");
     EXPECT_EQ(platform::SessionBusAddress(environment), user.address());
@@ -246,7 +284,7 @@ TEST_F(BusProbe, TheSessionBusAddressAsTheLibraryMakesIt) {
     EXPECT_EQ(platform::SessionBusAddress(environment), user.address()); // empty: unset
     environment.session = "unix:path=/elsewhere";
     EXPECT_EQ(platform::SessionBusAddress(environment), "unix:path=/elsewhere");
-    EXPECT_EQ(platform::SessionBusAddress({}), "autolaunch:");
+    EXPECT_EQ(platform::SessionBusAddress({}), "");
 }
 
 } // namespace

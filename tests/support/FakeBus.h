@@ -1,8 +1,9 @@
 #pragma once
 
 // D-Bus buses for the tests of the start-up probe, in the test's own process: buses that
-// misbehave (FakeBus), a working one (DaemonBus, a dbus-daemon of the test's own
-// configuration) and the accessibility bus launcher's service on it (AccessibilityService).
+// misbehave (FakeBus) or get the protocol wrong (ScriptedBus), a working one (DaemonBus, a
+// dbus-daemon of the test's own configuration) and the accessibility bus launcher's service
+// on it (AccessibilityService).
 // Linux only.
 
 #include <dbus/dbus.h>
@@ -173,6 +174,178 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> hangUp_{false};
     std::atomic<int> taken_{0};
+    std::thread server_;
+};
+
+// A bus that speaks the protocol up to a point, on a unix socket at PATH: it authenticates
+// (or not) and answers the client's first messages as told. The client's messages are
+// numbered from 1: Hello, then (asked together) org.a11y.Bus's GetAddress.
+enum class Script {
+    RejectsAuth,      // REJECTED to every AUTH: no mechanism is agreed
+    ClosesOnAuth,     // closes the connection at the first AUTH
+    HelloError,       // answers Hello with an error
+    HelloGarbage,     // answers Hello with 64 bytes that are no message
+    HelloCloses,      // closes the connection at Hello
+    AnswersGetAddress // answers Hello, and GetAddress with the text given
+};
+
+class ScriptedBus {
+public:
+    ScriptedBus(Script script, const std::string& path, std::string address = {})
+        : script_(script), getAddress_(std::move(address)) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (fd_ < 0 || path.size() >= sizeof a.sun_path)
+            throw std::runtime_error("no socket for a scripted bus at " + path);
+        path.copy(a.sun_path, path.size());
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 64) != 0)
+            throw std::runtime_error("cannot listen as a scripted bus at " + path);
+        char* escaped = dbus_address_escape_value(path.c_str());
+        address_ = std::string("unix:path=") + escaped;
+        dbus_free(escaped);
+        server_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedBus() {
+        stop_ = true;
+        server_.join();
+        for (const Client& c : clients_)
+            if (c.fd >= 0)
+                ::close(c.fd);
+        ::close(fd_);
+    }
+    ScriptedBus(const ScriptedBus&) = delete;
+    ScriptedBus& operator=(const ScriptedBus&) = delete;
+
+    const std::string& address() const { return address_; }
+
+private:
+    struct Client {
+        int fd;
+        std::string seen;
+        bool begun = false;    // past the authentication
+        bool answered = false; // said all it says
+    };
+
+    // A reply to the client's message SERIAL, as a bus sends it.
+    static std::string Marshalled(DBusMessage* m, dbus_uint32_t serial) {
+        dbus_message_set_reply_serial(m, serial);
+        dbus_message_set_serial(m, serial + 100);
+        char* bytes = nullptr;
+        int length = 0;
+        std::string out;
+        if (dbus_message_marshal(m, &bytes, &length))
+            out.assign(bytes, static_cast<std::size_t>(length));
+        dbus_free(bytes);
+        dbus_message_unref(m);
+        return out;
+    }
+    static std::string Return(const char* text, dbus_uint32_t serial) {
+        DBusMessage* m = dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN);
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        return Marshalled(m, serial);
+    }
+
+    // What to send for what the client has sent so far; closes it where the script says.
+    std::string Answer(Client& c) {
+        if (!c.begun) {
+            const std::size_t end = c.seen.rfind("\r\n");
+            if (end == std::string::npos)
+                return {};
+            std::string lines = c.seen.substr(0, end + 2);
+            c.seen.erase(0, end + 2);
+            std::string reply;
+            for (std::size_t at = 0; at < lines.size();) {
+                const std::size_t next = lines.find("\r\n", at);
+                const std::string line = lines.substr(at, next - at);
+                at = next + 2;
+                if (line.find("AUTH") != std::string::npos) {
+                    if (script_ == Script::ClosesOnAuth) {
+                        ::close(std::exchange(c.fd, -1));
+                        return {};
+                    }
+                    reply += script_ == Script::RejectsAuth
+                                 ? "REJECTED NONE-SUCH\r\n"
+                                 : "OK 0123456789abcdef0123456789abcdef\r\n";
+                } else if (line == "NEGOTIATE_UNIX_FD") {
+                    reply += "ERROR\r\n";
+                } else if (line == "BEGIN") {
+                    c.begun = true;
+                    c.seen.insert(0, lines.substr(at));
+                    break;
+                } else {
+                    reply += "ERROR\r\n";
+                }
+            }
+            if (!c.begun)
+                return reply;
+        }
+        if (c.seen.empty())
+            return {};
+        c.answered = true;
+        switch (script_) {
+        case Script::HelloCloses:
+            ::close(std::exchange(c.fd, -1));
+            return {};
+        case Script::HelloGarbage:
+            return std::string(64, '\x7f');
+        case Script::HelloError: {
+            DBusMessage* call = dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_CALL);
+            dbus_message_set_serial(call, 1);
+            DBusMessage* error = dbus_message_new_error(call, DBUS_ERROR_ACCESS_DENIED, "no");
+            dbus_message_unref(call);
+            return Marshalled(error, 1);
+        }
+        default:
+            return Return(":1.1", 1) + Return(getAddress_.c_str(), 2);
+        }
+    }
+
+    void Serve() {
+        while (!stop_) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            for (const Client& c : clients_)
+                fds.push_back({c.answered ? -1 : c.fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR)
+                return;
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                Client& client = clients_[i - 1];
+                if (fds[i].revents == 0 || client.fd < 0)
+                    continue;
+                char buffer[4096];
+                const ssize_t n = ::read(client.fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    client.answered = true;
+                    continue;
+                }
+                client.seen.append(buffer, static_cast<std::size_t>(n));
+                const std::string reply = Answer(client);
+                for (std::size_t sent = 0; client.fd >= 0 && sent < reply.size();) {
+                    const ssize_t w =
+                        ::send(client.fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                    if (w <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(w);
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    // A client that stops reading a long answer is given up on.
+                    const timeval wait{5, 0};
+                    ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+                    clients_.push_back(Client{c, std::string()});
+                }
+            }
+        }
+    }
+
+    Script script_;
+    std::string getAddress_;
+    int fd_ = -1;
+    std::string address_;
+    std::vector<Client> clients_;
+    std::atomic<bool> stop_{false};
     std::thread server_;
 };
 

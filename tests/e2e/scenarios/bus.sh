@@ -7,11 +7,16 @@
 # dbus-daemon and, found through the session bus, AT-SPI's own bus launcher.
 #
 # session: a fake-buses.py kind; tcpclosed,silent: a TCP port where nothing listens, then a
-#   silent unix socket; absent: nothing at its address; working: dbus-daemon.
+#   silent unix socket; absent: nothing at its address; working: dbus-daemon; none: no
+#   address in the environment and no bus in the runtime directory, where the program
+#   starts no bus of its own (libdbus's autolaunch): it leaves no ~/.dbus and no process.
 # accessibility: -: AT_SPI_BUS_ADDRESS unset, and no bus to find; silent: AT_SPI_BUS_ADDRESS
 #   names a silent bus; working: it names the AT-SPI bus of another, working session bus;
 #   found: unset, AT-SPI's bus found through the session bus; found,stopped: that bus's
-#   daemon stopped (SIGSTOP).
+#   daemon stopped (SIGSTOP); root,silent and root,working: unset, and the X11 root
+#   window's AT_SPI_BUS names a silent bus, or the AT-SPI bus of another session bus (as
+#   it does for a program run as root or over ssh -X); a Wayland client reads no root
+#   window, so there these are rows without that bus.
 # says: the bus the line on stderr names, or -.
 rows='
 row                   session           accessibility  says
@@ -25,6 +30,9 @@ atspisilent           absent            silent         accessibility
 sessionsilent-atspiok silent            working        session
 atspistopped          working           found,stopped  accessibility
 healthy               working           found          -
+rootsilent            working           root,silent    accessibility
+nobus                 none              -              -
+nobus-root            none              root,working   -
 '
 starts=self # once its buses are there
 
@@ -102,11 +110,11 @@ run_scenario() {
     local session accessibility says
     read -r _ session accessibility says <<<"$row_line"
     [ -n "$python" ] || skip "python3 is missing (scripts/bootstrap installs it)"
-    if [ "$session" = working ] || [ "$accessibility" = working ]; then
+    if [ "$session" = working ] || [ "$accessibility" = working ] || [ "$accessibility" = root,working ]; then
         command -v dbus-daemon >/dev/null || skip "dbus-daemon is missing (scripts/bootstrap installs dbus)"
         command -v dbus-send >/dev/null || skip "dbus-send is missing (scripts/bootstrap installs dbus)"
     fi
-    case "$accessibility" in found* | working)
+    case "$accessibility" in found* | working | root,working)
         [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
             skip "AT-SPI's bus launcher is missing (scripts/bootstrap installs at-spi2-core)"
         ;;
@@ -115,6 +123,7 @@ run_scenario() {
     local session_address accessibility_address="" bus_address bus_daemon silent_pids=()
     case "$session" in
     absent) session_address="unix:path=$work/no-session-bus" ;;
+    none) session_address="" ;;
     working) working_bus session-bus && session_address=$bus_address ;;
     tcpclosed,silent)
         fake_bus closed tcpclosed && session_address="$bus_address;"
@@ -122,8 +131,16 @@ run_scenario() {
         ;;
     *) fake_bus session-bus "$session" && session_address=$bus_address ;;
     esac
-    export DBUS_SESSION_BUS_ADDRESS="$session_address"
+    if [ "$session" = none ]; then
+        unset DBUS_SESSION_BUS_ADDRESS
+        [ ! -e "$XDG_RUNTIME_DIR/bus" ] || fail "a bus in the runtime directory"
+    else
+        export DBUS_SESSION_BUS_ADDRESS="$session_address"
+    fi
     unset AT_SPI_BUS_ADDRESS
+    # The root window is there for an X11 client alone.
+    local x11_root=no
+    [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && x11_root=yes
     case "$accessibility" in
     silent)
         fake_bus accessibility-bus silent && accessibility_address=$bus_address
@@ -133,6 +150,21 @@ run_scenario() {
         working_bus other-session-bus && atspi_bus "$bus_address"
         accessibility_address=$bus_address
         export AT_SPI_BUS_ADDRESS="$accessibility_address"
+        ;;
+    root,*)
+        if [ "$accessibility" = root,silent ]; then
+            fake_bus accessibility-bus silent && accessibility_address=$bus_address
+        else
+            working_bus other-session-bus && atspi_bus "$bus_address"
+            accessibility_address=$bus_address
+        fi
+        if [ "$x11_root" = yes ]; then
+            xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$accessibility_address" ||
+                fail "cannot set the root window's AT_SPI_BUS"
+        else
+            not_here "the root window's AT_SPI_BUS: a Wayland client reads none"
+            says=-
+        fi
         ;;
     found*)
         atspi_bus "$session_address" && accessibility_address=$bus_address
@@ -146,7 +178,8 @@ run_scenario() {
     # The bridge connects to every bus it finds, as with a screen reader on (Qt 6.4 on X11
     # does anyway, from the launcher's property on the root window; on Wayland not).
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    local started took pid
+    local started took pid before
+    before=$(processes_of_home)
     started=$(date +%s%N)
     start "$base"
     took=$((($(date +%s%N) - started) / 1000000))
@@ -176,11 +209,28 @@ run_scenario() {
         [ "$(program_output | wc -l)" -eq 1 ] || fail "expected one line on stderr"
         program_output | grep -qxF "tallyfold: $want" || fail "not the line: tallyfold: $want"
     fi
-    case "$accessibility" in working | found)
+    case "$accessibility,$x11_root" in working,* | found,yes | found,no | root,working,yes)
         within 60 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
         ;;
     esac
     enter_typical_run
     ends_with_zero
     created "disc01 disc02 disc03 "
+    if [ "$session" = none ]; then
+        [ ! -e "$HOME/.dbus" ] || fail "the program left $HOME/.dbus: $(find "$HOME/.dbus")"
+        # Seen twice, so that the scan's own commands do not count.
+        local left seen
+        seen=$(processes_of_home)
+        sleep 0.5
+        left=$(comm -12 <(echo "$seen") <(processes_of_home) | comm -13 <(echo "$before") -)
+        [ -z "$left" ] || fail "the program left processes: $(ps -o pid=,args= -p "${left//$'\n'/,}")"
+    fi
+}
+
+# The processes that run with the test's HOME, by pid.
+processes_of_home() {
+    local p
+    for p in /proc/[0-9]*; do
+        { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$HOME" && echo "${p#/proc/}"
+    done | sort
 }
