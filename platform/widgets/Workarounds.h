@@ -114,12 +114,15 @@ void PreloadGroupBoxFrame();
 // (WaylandFrameCallbackRace), and on one that has the mend it only waits a frame.
 // Call it just before a window goes: the window draws nothing after it, and it waits until
 // the compositor has answered the last frame the window drew, so that no answer is
-// outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
-// for a hidden or covered window; user input waits with it. Does nothing on other
-// platforms and releases.
+// outstanding when it goes (how Qt's client shows that, read in qtwayland 6.4.2, is in
+// Workarounds.cpp). It waits however late the answer comes: a time bound lets a slow
+// compositor's answer meet the window's end, as one did 892 ms after its frame on a loaded
+// machine. User input waits with it; a compositor that draws no frames for the window (on
+// a workspace not shown, or with the screen off) holds the window until it does, and one
+// that goes ends the program. Does nothing on other platforms and releases.
 // Without it, of 140 runs of the Wayland scenarios (ASan build, 14 at once), 3 aborted so
-// and 12 more had a window go with a frame unanswered; with it, none of 400 (both builds, 16
-// at once) did either.
+// and 12 more had a window go with a frame unanswered; with it, bounded at 500 ms, none of
+// 400 (both builds, 16 at once) did either, but two loaded CI runs in a row had one.
 void SettleFrames(QWidget* window);
 
 // Qt's Wayland client can hang for good in the QApplication's destructor. Its event thread
