@@ -35,13 +35,15 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
     DBUS_SESSION_BUS_ADDRESS=disabled:
 xvfb_pid="" wm_pid="" keeper_pid="" server=no
 cleanup() {
+    # The keeper first: one still starting (on a busy CPU it may take seconds) would find
+    # the server gone and start another, to keep it for ever.
+    [ -n "$keeper_pid" ] && kill -KILL "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
     # The server is this session's own: its prefix's server, started below. -k ends its
     # programs and asks it to go; -w waits until it has.
     if [ "$server" = yes ]; then
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
     fi
-    [ -n "$keeper_pid" ] && wait "$keeper_pid" 2>/dev/null
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
