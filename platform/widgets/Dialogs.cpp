@@ -25,9 +25,11 @@ class CentredBox : public QMessageBox {
 public:
     explicit CentredBox(QWidget* owner) : QMessageBox(owner) { CentreButtons(); }
 
-    void done(int result) override {
-        SettleFrames(this);
-        QMessageBox::done(result); // hides the box
+    // Every way the box goes ends here; its own button closes it without done().
+    void setVisible(bool visible) override {
+        if (!visible && isVisible())
+            SettleFrames(this);
+        QMessageBox::setVisible(visible);
     }
 
 protected:

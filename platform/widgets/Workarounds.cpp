@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <QPixmapCache>
 #include <QString>
 #include <QStyle>
-#include <QTimer>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -177,29 +175,50 @@ void PreloadGroupBoxFrame() {
 
 namespace {
 
-// Takes the window's next update request. The Wayland client delivers one once the
-// compositor has answered the window's last frame, or, once, from an answer to an earlier
-// frame that was still on its way.
+// Waits for the next sign from Qt 6.4's Wayland client (QWaylandWindow) that a frame of the
+// window was answered. It delivers an update request once the compositor has answered the
+// window's last frame, and from a request asked while no frame is unanswered; and, once,
+// from an answer to an earlier frame that was still on its way when a later frame was
+// drawn. Where a frame stayed unanswered for 100 ms, the client has made the window
+// unexposed and commits nothing more; the answer then exposes it again, with no update
+// request, and no frame is unanswered.
 class FrameAnswer : public QObject {
 public:
-    FrameAnswer(QWindow* window, QEventLoop& loop) : window_(window), loop_(loop) {
+    FrameAnswer(QWindow* window, QEventLoop& loop)
+        : window_(window), loop_(loop), unexposed_(!window->isExposed()) {
         window_->installEventFilter(this);
     }
     ~FrameAnswer() override { window_->removeEventFilter(this); }
     FrameAnswer(const FrameAnswer&) = delete;
     FrameAnswer& operator=(const FrameAnswer&) = delete;
 
+    // The wait ended with the window exposed again after it was unexposed.
+    bool ExposedAgain() const { return exposedAgain_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != window_ || e->type() != QEvent::UpdateRequest)
+        if (watched != window_)
             return false;
-        loop_.quit();
-        return true;
+        if (e->type() == QEvent::UpdateRequest) {
+            loop_.quit();
+            return true;
+        }
+        if (e->type() == QEvent::Expose) {
+            if (!window_->isExposed()) {
+                unexposed_ = true;
+            } else if (unexposed_) {
+                exposedAgain_ = true;
+                loop_.quit();
+            }
+        }
+        return false;
     }
 
 private:
     QWindow* window_;
     QEventLoop& loop_;
+    bool unexposed_;
+    bool exposedAgain_ = false;
 };
 
 } // namespace
@@ -209,17 +228,21 @@ void SettleFrames(QWidget* window) {
         window->windowHandle() == nullptr ||
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
+    QWindow* handle = window->windowHandle();
     // Nothing more is drawn, so the last frame asked for stays the last.
     window->setUpdatesEnabled(false);
-    QElapsedTimer waited;
-    waited.start();
-    // The first answer may be that earlier one; the second is the last frame's own.
-    for (int answers = 0; answers < 2 && waited.elapsed() < 500; ++answers) {
+    // The first update request may be that earlier answer's; the second comes once no frame
+    // is unanswered. An exposure again says so at once (and the request stays Qt's).
+    // No time bound: the window stays until the compositor answers, and input waits
+    // meanwhile. A compositor that is gone ends the program (Qt's client exits on a broken
+    // connection).
+    for (int round = 0; round < 2; ++round) {
         QEventLoop loop;
-        const FrameAnswer answer(window->windowHandle(), loop);
-        QTimer::singleShot(500 - static_cast<int>(waited.elapsed()), &loop, &QEventLoop::quit);
-        window->windowHandle()->requestUpdate();
+        const FrameAnswer answer(handle, loop);
+        handle->requestUpdate();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (answer.ExposedAgain())
+            break;
     }
 }
 

@@ -112,8 +112,11 @@ void PreloadGroupBoxFrame();
 // (WaylandFrameCallbackRace); on one that has the mend, it only waits a frame.
 // Call it just before a window goes: the window draws nothing after it, and it waits until
 // the compositor has answered the last frame the window drew, so that no answer is
-// outstanding when it goes. It waits at most 500 ms, for a compositor that draws no frames
-// for a hidden or covered window; user input waits with it. Does nothing on other
+// outstanding when it goes (how Qt's client shows that, read in qtwayland 6.4.2, is in
+// Workarounds.cpp). It waits however late the answer comes: a time bound lets a slow
+// compositor's answer meet the window's end. User input waits with it; a compositor that
+// draws no frames for the window (on a workspace not shown, or with the screen off) holds
+// the window until it does, and one that goes ends the program. Does nothing on other
 // platforms and releases.
 // How often it went wrong without it, and with it: docs/performance.md (Workarounds).
 void SettleFrames(QWidget* window);

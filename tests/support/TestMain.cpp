@@ -51,6 +51,12 @@ bool OwnEnvironment(const QString& root) {
             return false;
         qputenv(name, QFile::encodeName(path));
     }
+    // Without one, Qt makes TMPDIR/runtime-USER and leaves it there.
+    const QString runtime = root + QStringLiteral("/runtime");
+    if (!QDir().mkpath(runtime) ||
+        !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("LANGUAGE");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");

@@ -22,10 +22,28 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-wine-session.XXXXXX") || exit 1
 export WINEPREFIX=${WINEPREFIX:-$work/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-xvfb_pid="" wm_pid="" server=no
+# Everything the session and its command make stays in it: a home and XDG directories of
+# its own (wineboot's menu builder makes its folders there), a runtime directory, and a temp
+# directory, where Debian's Wine keeps the server's socket and lock (TMPDIR/wine-XXXXXX, the
+# name in the prefix's file "wineserver"). Every Wine program of the session must see this
+# one to find the server: wine-run.sh takes it from TALLYFOLD_WINE_SESSION_TMPDIR. No session
+# bus: with none named, libdbus would autolaunch one on the display, to outlive the session.
+mkdir "$work/home" "$work/tmp" "$work/runtime" && chmod 700 "$work/runtime" || exit 1
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state TMPDIR=$work/tmp \
+    XDG_RUNTIME_DIR=$work/runtime TALLYFOLD_WINE_SESSION_TMPDIR=$work/tmp \
+    DBUS_SESSION_BUS_ADDRESS=disabled:
+xvfb_pid="" wm_pid="" keeper_pid="" server=no
 cleanup() {
-    # The server is this session's own: its prefix's server, started below.
-    [ "$server" = yes ] && wineserver -k 2>/dev/null
+    # The keeper first: one still starting (on a busy CPU it may take seconds) would find
+    # the server gone and start another, to keep it for ever.
+    [ -n "$keeper_pid" ] && kill -KILL "$keeper_pid" 2>/dev/null && wait "$keeper_pid" 2>/dev/null
+    # The server is this session's own: its prefix's server, started below. -k ends its
+    # programs and asks it to go; -w waits until it has.
+    if [ "$server" = yes ]; then
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+    fi
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
@@ -41,7 +59,7 @@ start_xvfb "$work" || { echo "session: Xvfb did not start: $(cat "$work/xvfb.log
 # The end-to-end scenarios need one for the focus to follow a box as on Windows; the
 # window tests become active at once under it (without one, Wine waits seconds for each).
 # openbox reads no user configuration from the session's fresh home.
-HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &
+openbox >"$work/wm.log" 2>&1 &
 wm_pid=$!
 within 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || { echo "session: openbox did not start" >&2; exit 1; }
 
@@ -62,6 +80,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 x86_64-w64-mingw32-gcc -O2 -s -o "$work/desktop-keeper.exe" "$here/desktop-keeper.c" ||
     { echo "session: cannot build desktop-keeper.exe" >&2; exit 1; }
 wine "$work/desktop-keeper.exe" >"$work/keeper.log" 2>&1 &
+keeper_pid=$!
 
 export TALLYFOLD_WINE_SESSION=$(realpath "$WINEPREFIX") TALLYFOLD_WINE_SESSION_DISPLAY=$DISPLAY
 "$@"

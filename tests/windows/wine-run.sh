@@ -6,12 +6,19 @@
 # before Wine starts and kept until this prefix's server has gone: the server's desktop
 # is on the display of the program that started it, and every program that joins it
 # later needs that display, Qt's listing of its tests included. The Wine prefix
-# ($WINEPREFIX, else one under the temp dir) is made once.
+# ($WINEPREFIX, made once; else one of this run's own) keeps its server's socket and lock
+# below it (.tmp), where every run on it finds them; alone, Wine has a home of this run's
+# own too, and nothing of it outlives the run.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/fixed-layout.sh"
 wine_fixed_layout "${BASH_SOURCE[0]}" "$@"
 
-: "${WINEPREFIX:=${TMPDIR:-/tmp}/tallyfold-wine-$(id -u)}"
+own_prefix=no
+if [ -z "${WINEPREFIX:-}" ]; then
+    own_prefix=yes
+    # Made below, in the run's own directory.
+    WINEPREFIX=/nonexistent
+fi
 export WINEPREFIX
 # Wine takes the Windows user's locale from the Unix one: the tests', not the machine's.
 export LC_ALL=C.UTF-8
@@ -67,7 +74,9 @@ run_wine() {
 }
 
 if [ -n "${TALLYFOLD_WINE_SESSION:-}" ] && [ "$TALLYFOLD_WINE_SESSION" = "$(realpath -m "$WINEPREFIX")" ]; then
-    DISPLAY=$TALLYFOLD_WINE_SESSION_DISPLAY run_wine "$@"
+    # The session's temp directory holds its server's socket, whatever the caller's is.
+    DISPLAY=$TALLYFOLD_WINE_SESSION_DISPLAY TMPDIR=${TALLYFOLD_WINE_SESSION_TMPDIR:-${TMPDIR:-/tmp}} \
+        run_wine "$@"
     status=$?
     # Not exec'd, for the report: a run that a signal ended ends by that signal here too,
     # so ctest reads what it read of wine itself.
@@ -79,9 +88,17 @@ if [ -n "${TALLYFOLD_WINE_SESSION:-}" ] && [ "$TALLYFOLD_WINE_SESSION" = "$(real
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-wine-run.XXXXXX") || exit 1
+[ "$own_prefix" = no ] || WINEPREFIX=$work/wine
+mkdir -p "$work/home" "$WINEPREFIX/.tmp" || exit 1
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state \
+    TMPDIR=$WINEPREFIX/.tmp DBUS_SESSION_BUS_ADDRESS=disabled:
 xvfb_pid=""
 cleanup() {
     if [ -n "$xvfb_pid" ]; then
+        # The server goes once its last program has, this run's or another's on the prefix;
+        # a prefix of this run's own has only this run's.
+        [ "$own_prefix" = no ] || wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
         kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     fi

@@ -23,6 +23,9 @@ desktop_start() {
     [ "$symbols_on_digit_row" = no ] || symbols_to_digit_row
     [ "$session" = no ] || return 0
     export WINEPREFIX=${WINEPREFIX:-$work/wine} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    # Debian's Wine keeps the server's socket and lock in the temp directory: below the
+    # prefix, as tests/windows/wine-run.sh keeps them, so that nothing stays in the caller's.
+    mkdir -p "$WINEPREFIX/.tmp" && export TMPDIR=$WINEPREFIX/.tmp
     # openbox reads no user configuration from the test's fresh home.
     HOME="$work" XDG_CONFIG_HOME="$work" openbox >"$work/wm.log" 2>&1 &
     wm_pid=$!
