@@ -9,8 +9,9 @@
 # throw-away certificate and SOURCE_DATE_EPOCH at the commit's time (without it a signature
 # carries the moment of signing). Then the clone's build is signed as a release is, with a
 # time stamp from a server of the test's own (`openssl ts`, on 127.0.0.1 only), and the
-# archive's unsigned build, given the release's extracted signatures, becomes the release's
-# exe and installer. Both trees reuse the Qt of scripts/build-qt-windows
+# archive's unsigned build, naming the release's publisher as the signed exe does and given
+# the release's extracted signatures, becomes the release's exe, Explorer command and
+# package (where osslsigncode signs packages), and installer. Both trees reuse the Qt of scripts/build-qt-windows
 # (scripts/test-windows builds it first); only the program, the zip and the installer are
 # built. Uncommitted changes are not in the trees.
 set -euo pipefail
@@ -21,7 +22,7 @@ fail() {
     echo "windows.reproducible: FAILED: $*" >&2
     exit 1
 }
-for tool in git openssl osslsigncode cmp tar unzip python3; do
+for tool in git openssl osslsigncode cmp tar unzip msiextract python3; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
 done
 
@@ -119,31 +120,85 @@ for f in "$release/files/tallyfold.exe" "$release/$msi"; do
         fail "$(basename "$f") of the release has no verified time stamp: $(tail -n 20 "$work/verify.log")"
 done
 
-# The third party: the archive's own unsigned build, with the release's signatures attached
-# (checked against the certificates as they go on), is the release, byte for byte.
+# The third party has the release's zip and installer alone; the installer's files (the
+# Explorer command and its package, where the release has them) come out with msiextract.
+msiextract -C "$release/msi" "$release/$msi" >"$work/msiextract.log" 2>&1 ||
+    fail "msiextract of the release's installer: $(tail -n 20 "$work/msiextract.log")"
+installed=$release/msi/Programs/Tallyfold
+[ -f "$installed/tallyfold.exe" ] || fail "no tallyfold.exe in the release's installer"
+# The package names the release's publisher, which one's own exe must name too.
+publisher=""
+if [ -f "$installed/tallyfold.msix" ]; then
+    publisher=$(python3 -c 'import sys, zipfile, xml.etree.ElementTree as ET
+ns = "{http://schemas.microsoft.com/appx/manifest/foundation/windows10}"
+manifest = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("AppxManifest.xml"))
+print(manifest.find(ns + "Identity").get("Publisher"))' "$installed/tallyfold.msix") ||
+        fail "cannot read the publisher of the release's package"
+fi
+# Where osslsigncode signs no package (Debian 12's own 2.5), a signed release has none.
+if "$root/packaging/windows/sign" --can-sign-packages 2>/dev/null; then
+    [ -n "$publisher" ] && [ -f "$installed/tallyfold-shell.dll" ] ||
+        fail "the signed release has no Explorer command and package"
+else
+    [ -z "$publisher" ] && [ ! -e "$installed/tallyfold-shell.dll" ] ||
+        fail "a package in a release signed by an osslsigncode that signs none"
+    echo "windows.reproducible: $("$root/packaging/windows/sign" --can-sign-packages 2>&1 || true):" \
+        "the release has no package, and is confirmed without one"
+fi
+(cd "$archive" && env -u TALLYFOLD_SIGN_CERT -u TALLYFOLD_SIGN_KEY -u TALLYFOLD_SIGN_TIMESTAMP \
+    -u SOURCE_DATE_EPOCH TALLYFOLD_PACKAGE_PUBLISHER="$publisher" scripts/package-windows) \
+    >"$work/own.log" 2>&1 || fail "package-windows naming '$publisher': $(tail -n 20 "$work/own.log")"
+
+# One's own unsigned build, with the release's signatures attached (checked against the
+# certificates as they go on), is the release, byte for byte.
 mine=$work/mine
-mkdir -p "$mine/own"
-unzip -q -d "$mine/own" "$b/unsigned/$zip"
+mkdir -p "$mine/own" "$mine/sig"
+unzip -q -d "$mine/own" "$archive/dist/$zip"
 attach() { # SIGNED UNSIGNED OUT
-    osslsigncode extract-signature -in "$1" -out "$3.sig" >"$work/attach.log" 2>&1 &&
-        osslsigncode attach-signature -sigin "$3.sig" -CAfile "$work/cert.pem" \
+    local sig
+    sig=$mine/sig/$(basename "$3").sig
+    osslsigncode extract-signature -in "$1" -out "$sig" >"$work/attach.log" 2>&1 &&
+        osslsigncode attach-signature -sigin "$sig" -CAfile "$work/cert.pem" \
             -TSA-CAfile "$tsa/cert.pem" -in "$2" -out "$3" >>"$work/attach.log" 2>&1 ||
         fail "cannot attach the signature of $1 to $2: $(tail -n 20 "$work/attach.log")"
 }
+same() { # MINE RELEASE WHAT
+    cmp "$1" "$2" >"$work/cmp.log" ||
+        fail "$3 with the release's signature attached is not the release's: $(head -n 3 "$work/cmp.log")"
+}
 attach "$release/files/tallyfold.exe" "$mine/own/tallyfold.exe" "$mine/tallyfold.exe"
-cmp "$mine/tallyfold.exe" "$release/files/tallyfold.exe" >"$work/cmp.log" ||
-    fail "the exe with the release's signature attached is not the release's: $(head -n 3 "$work/cmp.log")"
+same "$mine/tallyfold.exe" "$release/files/tallyfold.exe" "the exe"
+cmp -s "$release/files/tallyfold.exe" "$installed/tallyfold.exe" ||
+    fail "the release's installer holds another exe than its zip"
 for f in LICENSE README.txt; do
     cmp -s "$mine/own/$f" "$release/files/$f" || fail "$f in the zip is not the release's"
 done
-(cd "$archive" && SOURCE_DATE_EPOCH=$epoch packaging/windows/make-installer "$mine/tallyfold.exe" \
-    "$mine/own/LICENSE" "$mine/own/README.txt" "$version" "$mine/msi" \
+explorer=()
+if [ -n "$publisher" ]; then
+    own=$archive/dist/explorer
+    mkdir -p "$mine/explorer"
+    cp -R "$own/Assets" "$mine/explorer/"
+    attach "$installed/tallyfold-shell.dll" "$own/tallyfold-shell.dll" "$mine/explorer/tallyfold-shell.dll"
+    attach "$installed/tallyfold.msix" "$own/tallyfold.msix" "$mine/explorer/tallyfold.msix"
+    # The signature's entry then carries the moment of attaching; the release's has the
+    # package's one time.
+    "$root/packaging/windows/make-msix" --settle-signature "$mine/explorer/tallyfold.msix" ||
+        fail "make-msix --settle-signature"
+    same "$mine/explorer/tallyfold-shell.dll" "$installed/tallyfold-shell.dll" "the Explorer command's DLL"
+    same "$mine/explorer/tallyfold.msix" "$installed/tallyfold.msix" "the package"
+    for f in Assets/tallyfold-48.png Assets/tallyfold-256.png; do
+        cmp -s "$mine/explorer/$f" "$installed/$f" || fail "$f is not the release's"
+    done
+    explorer=(--explorer "$mine/explorer")
+fi
+(cd "$archive" && SOURCE_DATE_EPOCH=$epoch packaging/windows/make-installer "${explorer[@]}" \
+    "$mine/tallyfold.exe" "$mine/own/LICENSE" "$mine/own/README.txt" "$version" "$mine/msi" \
     data/icons/org.example.Tallyfold.ico) >"$work/installer.log" 2>&1 ||
-    fail "make-installer around the signed exe: $(tail -n 20 "$work/installer.log")"
+    fail "make-installer around the signed files: $(tail -n 20 "$work/installer.log")"
 attach "$release/$msi" "$mine/msi/$msi" "$mine/$msi"
-cmp "$mine/$msi" "$release/$msi" >"$work/cmp.log" ||
-    fail "the installer with the release's signature attached is not the release's: $(head -n 3 "$work/cmp.log")"
+same "$mine/$msi" "$release/$msi" "the installer"
 echo "windows.reproducible: the release's time-stamped signatures attached to the archive's" \
-    "build give the release's exe ($(sha256sum <"$mine/tallyfold.exe" | cut -c1-16)) and" \
+    "build give the release's exe ($(sha256sum <"$mine/tallyfold.exe" | cut -c1-16))," \
+    "${publisher:+"Explorer command ($(sha256sum <"$mine/explorer/tallyfold-shell.dll" | cut -c1-16)), package ($(sha256sum <"$mine/explorer/tallyfold.msix" | cut -c1-16)), "}and" \
     "installer ($(sha256sum <"$mine/$msi" | cut -c1-16))"
 echo "windows.reproducible: passed"
