@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154
 # Sourced by the start-up benchmarks: the buses of a desktop session, the run's own.
 # real_buses WORK starts a session bus (dbus-daemon's session type, whose one service is
 # AT-SPI's bus launcher) and asks it for the accessibility bus, as a desktop's start does:
