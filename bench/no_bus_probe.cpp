@@ -6,7 +6,11 @@
 
 namespace platform {
 
-BusGuard::BusGuard(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+// The guard holds an inquiry, which would start the probe: it starts nothing here.
+BusInquiry::BusInquiry(const BusEnvironment&, std::chrono::milliseconds timeout)
+    : timeout_(timeout) {}
+
+BusGuard::BusGuard(std::chrono::milliseconds timeout) : inquiry_({}, timeout), timeout_(timeout) {}
 
 BusGuard::~BusGuard() = default;
 
