@@ -6,6 +6,8 @@
 # Needs the bench build: cmake --preset bench && cmake --build --preset bench --target bus_probe
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/buses.sh"
+become_reaper "$@"
 build="${BUILD:-$root/build/bench}"
 program="$build/bench/bus_probe"
 [ -x "$program" ] || { echo "bus-probe.sh: $program is not built (see the header of this script)" >&2; exit 2; }
@@ -13,11 +15,11 @@ for tool in dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || { echo "bus-probe.sh: $tool is missing (scripts/bootstrap installs dbus)" >&2; exit 2; }
 done
 
-. "$root/bench/buses.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-bus-probe.XXXXXX")
 run_as=()
 cleanup() {
     end_buses
+    end_children
     rm -rf "$work"
 }
 trap cleanup EXIT

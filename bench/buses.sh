@@ -11,6 +11,28 @@
 # slow_bus WORK NAME SECONDS TARGET starts bench/slow-bus.py: a socket WORK/NAME that waits
 # SECONDS after each connection before it passes it on to the bus at TARGET (a path); its
 # address in slow_bus_address.
+# become_reaper "$@", first thing in a script: the script runs again as the process its
+# orphans come back to (PR_SET_CHILD_SUBREAPER), so that what a bus starts detached (AT-SPI's
+# launcher) is its child: reaped, not left a zombie, when it ends. end_children ends, by their
+# ids, the children still there when the script ends.
+become_reaper() {
+    [ -z "${TALLYFOLD_BENCH_REAPER:-}" ] || return 0
+    local python=/usr/bin/python3
+    [ -x "$python" ] || python=python3
+    TALLYFOLD_BENCH_REAPER=1 exec "$python" -c 'import ctypes, os, sys
+if ctypes.CDLL(None).prctl(36, 1, 0, 0, 0) != 0:
+    sys.exit("cannot take the orphans of the run")
+os.execv("/bin/bash", ["bash"] + sys.argv[1:])' "$0" "$@"
+}
+
+end_children() {
+    local pid
+    for pid in $(ps -o pid= --ppid "$$"); do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+}
+
 bus_daemon_pid=""
 session_bus=""
 accessibility_bus=""

@@ -21,6 +21,8 @@
 # Every process it starts ends before it returns; its HOME, XDG dirs and TMPDIR go with it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/buses.sh"
+become_reaper "$@"
 build="${BUILD:-$root/build/bench}"
 reps="${1:-31}"
 case "$reps" in '' | *[!0-9]* | 0) echo "usage: bench/silent-bus-start.sh [ROUNDS]" >&2; exit 2 ;; esac
@@ -39,7 +41,6 @@ for tool in Xvfb python3; do
     command -v "$tool" >/dev/null || { echo "silent-bus-start.sh: $tool is missing (scripts/bootstrap)" >&2; exit 2; }
 done
 
-. "$root/bench/buses.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-silent-bus.XXXXXX")
 xvfb_pid=""
 bus_pid=""
@@ -50,6 +51,7 @@ cleanup() {
     for pid in "$bus_pid" "$xvfb_pid"; do
         [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
     done
+    end_children
     if [ "$status" -ne 0 ] && [ -s "$work/errors" ]; then
         cat "$work/errors" >&2
     fi

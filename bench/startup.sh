@@ -20,6 +20,8 @@
 # Needs the bench build: cmake --preset bench && cmake --build --preset bench
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/buses.sh"
+become_reaper "$@"
 build="${BUILD:-$root/build/bench}"
 reps="${1:-101}"
 case "$reps" in '' | *[!0-9]* | 0) echo "usage: bench/startup.sh [ROUNDS]" >&2; exit 2 ;; esac
@@ -44,7 +46,6 @@ else
     command -v Xvfb >/dev/null || { echo "startup.sh: Xvfb is missing (scripts/bootstrap)" >&2; exit 2; }
 fi
 
-. "$root/bench/buses.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyfold-startup.XXXXXX")
 xvfb_pid=""
 sway_pid=""
@@ -55,6 +56,7 @@ cleanup() {
     for pid in "$sway_pid" "$xvfb_pid"; do
         [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
     done
+    end_children
     # What went wrong is shown before the files go.
     if [ "$status" -ne 0 ] && [ -s "$work/errors" ]; then
         cat "$work/errors" >&2
