@@ -11,6 +11,9 @@
 # slow_bus WORK NAME SECONDS TARGET starts bench/slow-bus.py: a socket WORK/NAME that waits
 # SECONDS after each connection before it passes it on to the bus at TARGET (a path); its
 # address in slow_bus_address.
+# platform_theme THEME (bare, gtk3, kde or sway) sets what a program of that desktop starts
+# with: Qt's GTK theme (GNOME, XFCE), or Qt's own KDE theme with the colours a Plasma session
+# keeps in kdeglobals (XDG_CONFIG_HOME's); nothing for the others.
 # become_reaper "$@", first thing in a script: the script runs again as the process its
 # orphans come back to (PR_SET_CHILD_SUBREAPER), so that what a bus starts detached (AT-SPI's
 # launcher) is its child: reaped, not left a zombie, when it ends. end_children ends, by their
@@ -31,6 +34,20 @@ end_children() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
+}
+
+platform_theme() {
+    case "$1" in
+    gtk3)
+        [ -e "$(qtpaths6 --plugin-dir 2>/dev/null)/platformthemes/libqgtk3.so" ] ||
+            { echo "Qt's GTK theme is missing (qt6-gtk-platformtheme)" >&2; return 1; }
+        export QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME
+        ;;
+    kde)
+        export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+        cp "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/kde/breeze.kdeglobals" "$XDG_CONFIG_HOME/kdeglobals"
+        ;;
+    esac
 }
 
 bus_daemon_pid=""

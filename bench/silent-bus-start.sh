@@ -15,6 +15,7 @@
 # It prints what each delay adds to each, and its ratio to the delay itself: 1 where a
 # start waits for the slow bus once, 2 where it waits twice.
 #   SLOW=0.2,0.5,0.9 bench/silent-bus-start.sh 21
+# THEME=bare (default), gtk3 or kde: the platform theme they start under (bench/startup.sh).
 # PROGRAM=PROGRAM: that build of the program in place of BUILD's.
 # The figures scatter less on fixed CPUs: taskset -c 0,1 bench/silent-bus-start.sh
 # Needs the bench build: cmake --preset bench && cmake --build --preset bench
@@ -66,7 +67,11 @@ export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/
     XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
     TMPDIR="$work/tmp"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM AT_SPI_BUS_ADDRESS XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME \
-    NO_AT_BRIDGE QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+    NO_AT_BRIDGE QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY QT_STYLE_OVERRIDE GTK_THEME \
+    XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID
+theme="${THEME:-bare}"
+case "$theme" in bare | gtk3 | kde) ;; *) echo "silent-bus-start.sh: THEME is bare, gtk3 or kde" >&2; exit 2 ;; esac
+platform_theme "$theme" || exit 2
 
 . "$root/tests/support/display.sh"
 if ! start_xvfb "$work" 1024x768; then
@@ -128,7 +133,7 @@ if [ -n "$slow" ]; then
                     printf "%s %s %s\n", v[int((NR + 1) / 2)], v[k], v[NR + 1 - k]
                 }'
     }
-    echo "rounds: $reps, order turning; buses: a desktop session's, the session bus slowed by $slow s"
+    echo "rounds: $reps, order turning; theme: $theme; buses: a desktop session's, the session bus slowed by $slow s"
     echo "machine: $(nproc) CPUs ($(nproc --all) in all), $(uname -srm); load average before $load_before, after $load_after"
     printf "%-34s %-6s %26s %22s   %s\n" "figure, side" delay "extra ms (95 % interval)" \
         "extra / delay" "working bus, median"
@@ -196,7 +201,7 @@ stats() { # min median max of one figure (lower middle for an even count)
         awk '{ v[NR] = $1 } END { printf "%s %s %s\n", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 
-echo "rounds: $reps, order turning; machine: $(nproc) CPUs, $(uname -srm)"
+echo "rounds: $reps, order turning; theme: $theme; machine: $(nproc) CPUs, $(uname -srm)"
 printf "%-44s %9s %9s %9s   %s\n" "silent bus / no bus" min median max "medians: silent, none; the extra"
 for fig in map_ms paint_ms; do
     case $fig in

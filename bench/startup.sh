@@ -76,18 +76,7 @@ unset WAYLAND_DISPLAY DISPLAY QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVER
     XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION \
     GNOME_DESKTOP_SESSION_ID AT_SPI_BUS_ADDRESS NO_AT_BRIDGE QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
     QT_ACCESSIBILITY SWAYSOCK XDG_SESSION_TYPE
-case "$theme" in
-gtk3)
-    [ -e "$(qtpaths6 --plugin-dir 2>/dev/null)/platformthemes/libqgtk3.so" ] ||
-        { echo "startup.sh: Qt's GTK theme is missing (qt6-gtk-platformtheme)" >&2; exit 2; }
-    export QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME
-    ;;
-kde)
-    # Qt's own KDE theme, with the colours a Plasma session keeps.
-    export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
-    cp "$root/tests/e2e/kde/breeze.kdeglobals" "$XDG_CONFIG_HOME/kdeglobals"
-    ;;
-esac
+platform_theme "$theme" || exit 2
 
 . "$root/tests/support/display.sh"
 probe_args=()
