@@ -1,8 +1,12 @@
 // Starts a program and reports how long it took from exec to its first top-level window
 // being mapped, and to the first frame painted into it, and its peak resident set size.
-// X11 only.
-//   map_probe HOLD_MS PROGRAM [ARGS...]
+//   map_probe HOLD_MS PROGRAM [ARGS...]          on X11 (DISPLAY)
+//   map_probe --sway HOLD_MS PROGRAM [ARGS...]   on sway (SWAYSOCK)
 // Prints: map_ms=<milliseconds> paint_ms=<milliseconds> maxrss_kb=<kilobytes>
+//
+// On sway the window is taken from sway's own "new" window event, which it sends when the
+// window is mapped, and it maps a window at its first commit with a buffer, the first frame:
+// there the two times are one.
 //
 // The first frame is the first drawing into the window, as the DAMAGE extension reports it,
 // after which the window holds more than one colour: the server fills a newly shown window
@@ -16,13 +20,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,11 +63,119 @@ double NowMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+pid_t Start(char** argv, int closeInChild) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // Not xcb_disconnect or shutdown: it would end the connection for the parent too.
+        close(closeInChild);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    return child;
+}
+
+// Lets the window settle, so the peak covers it in use, ends the program and prints.
+int Finish(pid_t child, int holdMs, double start, double mapped, double painted) {
+    usleep(static_cast<useconds_t>(holdMs) * 1000);
+    kill(child, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    std::printf("map_ms=%.3f paint_ms=%.3f maxrss_kb=%ld\n", mapped - start, painted - start,
+                usage.ru_maxrss);
+    return 0;
+}
+
+// sway's IPC: "i3-ipc", the payload's length and the message's type, then the payload.
+bool SendIpc(int fd, uint32_t type, const std::string& payload) {
+    std::string message = "i3-ipc";
+    const uint32_t header[2] = {static_cast<uint32_t>(payload.size()), type};
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    message += payload;
+    return send(fd, message.data(), message.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(message.size());
+}
+
+bool ReadAll(int fd, char* to, size_t size, double deadline) {
+    while (size > 0) {
+        pollfd p{fd, POLLIN, 0};
+        const double left = deadline - NowMs();
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left) + 1) != 1)
+            return false;
+        const ssize_t n = recv(fd, to, size, 0);
+        if (n <= 0)
+            return false;
+        to += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One message: its type and payload; false on an error or past the deadline.
+bool ReadIpc(int fd, uint32_t& type, std::string& payload, double deadline) {
+    char header[14];
+    if (!ReadAll(fd, header, sizeof header, deadline) || std::memcmp(header, "i3-ipc", 6) != 0)
+        return false;
+    uint32_t length = 0;
+    std::memcpy(&length, header + 6, 4);
+    std::memcpy(&type, header + 10, 4);
+    payload.assign(length, '\0');
+    return ReadAll(fd, payload.data(), length, deadline);
+}
+
+int OnSway(int holdMs, char** program) {
+    const char* path = std::getenv("SWAYSOCK");
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path == nullptr || std::strlen(path) >= sizeof a.sun_path) {
+        std::fprintf(stderr, "map_probe: SWAYSOCK names no socket\n");
+        return 2;
+    }
+    std::strcpy(a.sun_path, path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    uint32_t type = 0;
+    std::string payload;
+    const uint32_t subscribe = 2;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        !SendIpc(fd, subscribe, "[\"window\"]") || !ReadIpc(fd, type, payload, NowMs() + 5000) ||
+        payload.find("true") == std::string::npos) {
+        std::fprintf(stderr, "map_probe: cannot subscribe to sway's window events\n");
+        return 2;
+    }
+
+    const double start = NowMs();
+    const pid_t child = Start(program, fd);
+    const uint32_t windowEvent = 0x80000003;
+    double mapped = -1;
+    while (mapped < 0 && NowMs() - start < 20000) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) == 1) {
+            if (!ReadIpc(fd, type, payload, NowMs() + 5000))
+                break;
+            if (type == windowEvent && payload.find("\"change\": \"new\"") != std::string::npos)
+                mapped = NowMs();
+        } else if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "map_probe: the program ended before its window came\n");
+            return 1;
+        }
+    }
+    close(fd);
+    if (mapped < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        std::fprintf(stderr, "map_probe: no window within 20 s\n");
+        return 1;
+    }
+    return Finish(child, holdMs, start, mapped, mapped);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--sway") == 0)
+        return OnSway(std::atoi(argv[2]), argv + 3);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: map_probe HOLD_MS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: map_probe [--sway] HOLD_MS PROGRAM [ARGS...]\n");
         return 2;
     }
     const int holdMs = std::atoi(argv[1]);
@@ -80,13 +197,7 @@ int main(int argc, char** argv) {
     xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
 
     const double start = NowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        // Not xcb_disconnect: it would shut the connection down for the parent too.
-        close(xcb_get_file_descriptor(c));
-        execv(argv[2], argv + 2);
-        _exit(127);
-    }
+    const pid_t child = Start(argv + 2, xcb_get_file_descriptor(c));
 
     double mapped = -1;
     double painted = -1;
@@ -129,14 +240,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Let it settle, so the peak covers a window in use.
-    usleep(static_cast<useconds_t>(holdMs) * 1000);
-    kill(child, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    const int finished = Finish(child, holdMs, start, mapped, painted);
     xcb_disconnect(c);
-    std::printf("map_ms=%.3f paint_ms=%.3f maxrss_kb=%ld\n", mapped - start, painted - start,
-                usage.ru_maxrss);
-    return 0;
+    return finished;
 }
