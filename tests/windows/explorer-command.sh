@@ -84,18 +84,8 @@ folder='T:\Ordner – Jahr ж 日本'
 run "$work/explorer-command-test.exe" invoke "$clsid" "$folder" >"$work/run.log" 2>&1 &
 invoke_pid=$!
 . "$here/../support/display.sh"
-window() { xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | head -n1 | grep .; }
-within 60 window >/dev/null || { kill "$invoke_pid"; fail "the program's window did not appear"; }
-main=$(window)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" ||
-    fail "cannot focus the window"
-sleep 0.3
-xdotool type --delay 60 disc
-xdotool key --delay 60 Tab Tab
-xdotool type --delay 60 1
-xdotool key --delay 60 Tab
-xdotool type --delay 60 3
-xdotool key --delay 60 Tab Up Return
+. "$here/program-window.sh"
+why=$(type_typical_run) || { kill "$invoke_pid"; fail "$why"; }
 wait "$invoke_pid" || fail "Invoke, or the program it started"
 made=$(cd "$drive/Ordner – Jahr ж 日本" && find . -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 [ "$made" = "disc01 disc02 disc03 " ] || fail "the typical run in '$folder' made: $made"

@@ -55,12 +55,8 @@ mkdir -p "$base_unix/sp "
 cd "$work/cwd" || exit 1
 WINEDEBUG=+file wine "$work/app/tallyfold.exe" "$base" >"$work/out.log" 2>"$work/trace.log" &
 pid=$!
-window() { xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | head -n1 | grep .; }
-within 60 window >/dev/null || { kill "$pid"; fail "the window did not appear"; }
-main=$(window)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" ||
-    fail "cannot focus the window"
-sleep 0.3
+. "$here/program-window.sh"
+why=$(focus_program_window) || { kill "$pid"; fail "$why"; }
 xdotool type --delay 60 'sp /x'
 xdotool key --delay 60 Tab Tab
 xdotool type --delay 60 1

@@ -31,6 +31,7 @@ fail() {
 step() { echo "windows.installer: $*"; }
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/display.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/program-window.sh"
 
 for tool in wine wineserver winepath wixl msidump msiinfo x86_64-w64-mingw32-gcc \
     Xvfb openbox xdotool convert python3 iconv; do
@@ -278,19 +279,8 @@ verb_ended() { ! kill -0 "$verb_pid"; }
 typical_run() {
     "$@" >"$work/verb.log" 2>&1 &
     verb_pid=$!
-    window() { xdotool search --onlyvisible --name '^Tallyfold v\.1\.0$' | head -n1 | grep .; }
-    within 60 window >/dev/null || fail "the window did not appear"
-    local main
-    main=$(window)
-    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" ||
-        fail "cannot focus the window"
-    sleep 0.3
-    xdotool type --delay 60 disc
-    xdotool key --delay 60 Tab Tab
-    xdotool type --delay 60 1
-    xdotool key --delay 60 Tab
-    xdotool type --delay 60 3
-    xdotool key --delay 60 Tab Up Return
+    local why
+    why=$(type_typical_run) || fail "$why"
     within 20 verb_ended || fail "the program did not end"
     wait "$verb_pid"
     local rc=$?
