@@ -4,6 +4,7 @@
 
 #include "app/Start.h"
 #include "platform/widgets/BusGuard.h"
+#include "platform/widgets/Workarounds.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -95,6 +96,8 @@ void ToolkitStarted() {
 
 void FormMade() {
     buses->Settle();
+    if (buses->BridgeGivenItsBus())
+        platform::WakeScreenReaderBridge();
 }
 
 } // namespace app::start

@@ -139,6 +139,11 @@ void BusGuard::Settle() {
     DecideAccessibility();
 }
 
+bool BusGuard::BridgeGivenItsBus() const {
+    return accessibilityDecided_ && report_.accessibilityFromEnvironment &&
+           report_.accessibility == BusAnswer::Answers;
+}
+
 bool BusGuard::WithoutSessionBus() const {
     return withoutSession_;
 }

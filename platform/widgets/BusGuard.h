@@ -63,6 +63,10 @@ public:
     // Whether the toolkit finds no session bus (none, absent or cut): false until it has
     // asked for it.
     bool WithoutSessionBus() const;
+    // Whether the bridge is given its bus outright, and that bus answers: AT_SPI_BUS_ADDRESS,
+    // or the root window's bus handed to it where there is no session bus. Once Settle has
+    // returned.
+    bool BridgeGivenItsBus() const;
 
     // What the toolkit reads for NAME while a guard lives: the guard's value, or nullptr
     // for the environment's own. Waits for the answer NAME depends on.

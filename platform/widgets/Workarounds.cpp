@@ -36,6 +36,9 @@
 #ifdef TALLYFOLD_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef TALLYFOLD_SPI_BRIDGE
+#include <QtGui/private/qspiaccessiblebridge_p.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -257,6 +260,19 @@ void EndBeforeWaylandTeardown() {
 #endif
     // The compositor lets go of the windows and the connection as the process goes.
     std::_Exit(0);
+}
+
+void WakeScreenReaderBridge() {
+#ifdef TALLYFOLD_SPI_BRIDGE
+    // The xcb and Wayland platforms' accessibility is this bridge.
+    const QString platform = QGuiApplication::platformName();
+    if (!platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
+        return;
+    if (QSpiAccessibleBridge* bridge = QSpiAccessibleBridge::instance();
+        bridge != nullptr && !bridge->isActive())
+        bridge->enabledChanged(true);
+#endif
 }
 
 } // namespace platform

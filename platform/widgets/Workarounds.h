@@ -134,4 +134,14 @@ void SettleFrames(QWidget* window);
 // Does nothing on other platforms and where WaylandTeardownMayHang() is false.
 void EndBeforeWaylandTeardown();
 
+// Qt's screen-reader bridge turns itself on when its connection to the accessibility bus
+// says that bus is there. Given the bus outright (AT_SPI_BUS_ADDRESS, or the X11 root
+// window's AT_SPI_BUS), the connection says so while the bridge is still making it, before
+// the bridge listens (qtbase, QSpiAccessibleBridge's constructor and DBusConnection's,
+// read in 6.4.2 and in a later qtbase): the bridge stays off, and a screen reader hears
+// nothing. Call it where the program handed the bridge its bus, once the form is made: it
+// tells the bridge again. Does nothing where the bridge is on, or on another platform than
+// X11 and Wayland.
+void WakeScreenReaderBridge();
+
 } // namespace platform

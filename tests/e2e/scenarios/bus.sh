@@ -86,10 +86,12 @@ pid_on_bus() { # ADDRESS NAME: the process behind a name on that bus
     on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID \
         "string:$2" | awk '{ print $2 }'
 }
-# True when the program holds a connection to the bus at ADDRESS.
+# True when the program is one of the applications AT-SPI's registry on the bus at ADDRESS
+# lists: its bridge is on, where a screen reader finds it.
 program_on_bus() {
     local name
-    for name in $(on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames); do
+    for name in $(on_bus "$1" --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
+        org.a11y.atspi.Accessible.GetChildren 2>/dev/null); do
         case "$name" in :*) [ "$(pid_on_bus "$1" "$name" 2>/dev/null)" = "$app_pid" ] && return 0 ;; esac
     done
     return 1
