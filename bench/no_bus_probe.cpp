@@ -20,6 +20,10 @@ bool BusGuard::WithoutSessionBus() const {
     return false;
 }
 
+bool BusGuard::BridgeGivenItsBus() const {
+    return false;
+}
+
 const char* BusGuard::Read(const char*) {
     return nullptr;
 }

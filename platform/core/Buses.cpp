@@ -102,11 +102,19 @@ Message NewHello() {
                                                 DBUS_INTERFACE_DBUS, "Hello"));
 }
 
+// The unique name Hello gave is kept on the connection, as dbus_bus_register keeps it, so
+// that the connection can be handed on as one the library registered.
 BusAnswer Registered(DBusConnection* c, DBusPendingCall* hello) {
     Error error;
-    if (Reply(hello, error))
-        return BusAnswer::Answers;
-    return AnswerOf(c, error.e);
+    const Message reply = Reply(hello, error);
+    if (!reply)
+        return AnswerOf(c, error.e);
+    const char* name = nullptr;
+    if (dbus_message_get_args(reply.get(), &error.e, DBUS_TYPE_STRING, &name,
+                              DBUS_TYPE_INVALID) &&
+        name != nullptr && dbus_bus_get_unique_name(c) == nullptr)
+        dbus_bus_set_unique_name(c, name);
+    return BusAnswer::Answers;
 }
 
 BusAnswer OpenAndRegister(const std::string& addresses, Clock::time_point deadline) {
@@ -152,6 +160,18 @@ struct BusFindings {
     std::optional<Clock::time_point> accessibilityFrom; // when its own time began
     std::optional<BusAnswer> accessibility;
     std::string accessibilityAddress;
+    // The registered session connection, once the probe is done with it: one reference,
+    // until it is taken.
+    DBusConnection* sessionConnection = nullptr;
+    bool sessionReleased = false;
+
+    BusFindings() = default;
+    BusFindings(const BusFindings&) = delete;
+    BusFindings& operator=(const BusFindings&) = delete;
+    ~BusFindings() {
+        if (sessionConnection != nullptr)
+            CloseConnection()(sessionConnection);
+    }
 };
 
 namespace {
@@ -168,11 +188,21 @@ void Record(BusFindings& findings, auto&& record) {
 // them in order), then the bus that names. Each answer is reported as it comes.
 void AskSession(const std::shared_ptr<BusFindings>& findings, const std::string& address,
                 Clock::time_point deadline, bool ask, std::chrono::milliseconds timeout) {
-    const Connection session = Open(address);
+    Connection session = Open(address);
     if (!session) {
         Record(*findings, [&] { findings->session = BusAnswer::Absent; });
         return;
     }
+    // Kept for the toolkit where the bus registered us; closed otherwise.
+    const auto release = [&](BusAnswer answer) {
+        const bool keep = answer == BusAnswer::Answers &&
+                          dbus_bus_get_unique_name(session.get()) != nullptr;
+        DBusConnection* kept = keep ? session.release() : nullptr;
+        Record(*findings, [&] {
+            findings->sessionConnection = kept;
+            findings->sessionReleased = true;
+        });
+    };
     const Message hello = NewHello();
     const Pending registered = Send(session.get(), hello.get(), MillisecondsLeft(deadline));
     const Message getAddress = ask ? NewGetAddress() : nullptr;
@@ -188,9 +218,12 @@ void AskSession(const std::shared_ptr<BusFindings>& findings, const std::string&
         if (asking)
             findings->accessibilityFrom = askedFrom;
     });
-    if (!asking)
+    if (!asking) {
+        release(answer);
         return;
+    }
     const auto namedBySession = AccessibilityAddress(session.get(), asked.get());
+    release(answer);
     BusAnswer found = namedBySession.first;
     const std::string& named = namedBySession.second;
     if (found == BusAnswer::Answers) {
@@ -283,6 +316,15 @@ BusReport BusInquiry::Report() const {
             report.accessibilityAddress = findings_->accessibilityAddress;
     }
     return report;
+}
+
+DBusConnection* BusInquiry::TakeSessionConnection() {
+    if (!findings_ || Session() != BusAnswer::Answers)
+        return nullptr;
+    std::unique_lock lock(findings_->mutex);
+    const auto until = findings_->accessibilityFrom.value_or(start_) + timeout_;
+    findings_->changed.wait_until(lock, until, [&] { return findings_->sessionReleased; });
+    return std::exchange(findings_->sessionConnection, nullptr);
 }
 
 BusReport ProbeBuses(const BusEnvironment& environment, std::chrono::milliseconds timeout) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+struct DBusConnection; // libdbus's
+
 namespace platform {
 
 enum class BusAnswer {
@@ -58,6 +60,12 @@ public:
     BusAnswer Session() const;
     // Both answers: waits at most until each one's time is up.
     BusReport Report() const;
+    // The session bus's connection the probe made, registered, for the toolkit to take as
+    // its own instead of making a second one (which a slow bus makes it wait for again):
+    // nullptr where the session bus did not answer, or it was taken. Waits as Session()
+    // does, then for the probe to be done with it, at most until the accessibility bus's
+    // time is up. The caller owns the reference.
+    DBusConnection* TakeSessionConnection();
 
 private:
     BusReport asked_;

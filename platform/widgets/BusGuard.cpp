@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -171,7 +173,42 @@ const char* BusGuard::Read(const char* name) {
     return value != nullptr && value->has_value() ? (*value)->c_str() : nullptr;
 }
 
+DBusConnection* BusGuard::TakeSessionConnection() {
+    BusGuard* guard = active.load(std::memory_order_acquire);
+    if (guard == nullptr)
+        return nullptr;
+    {
+        const std::lock_guard lock(guard->mutex_);
+        guard->DecideSession();
+    }
+    // The library reads its address once, from the environment as it stands then.
+    const std::string address = SessionBusAddress(
+        {Variable("DBUS_SESSION_BUS_ADDRESS"), Variable("XDG_RUNTIME_DIR"), std::nullopt});
+    if (guard->session_.has_value() || address != guard->inquiry_.SessionAddress())
+        return nullptr;
+    return guard->inquiry_.TakeSessionConnection();
+}
+
 } // namespace platform
+
+// libdbus's own, where the guard has no connection to give (BusGuard.h).
+extern "C" DBusConnection* dbus_bus_get_private(DBusBusType type, DBusError* error) {
+    if (type == DBUS_BUS_SESSION) {
+        if (DBusConnection* connection = platform::BusGuard::TakeSessionConnection()) {
+            // As the library leaves a connection to a well-known bus.
+            dbus_connection_set_exit_on_disconnect(connection, TRUE);
+            return connection;
+        }
+    }
+    using Function = DBusConnection* (*)(DBusBusType, DBusError*);
+    static const auto library =
+        reinterpret_cast<Function>(dlsym(RTLD_NEXT, "dbus_bus_get_private"));
+    if (library == nullptr) {
+        dbus_set_error_const(error, DBUS_ERROR_FAILED, "libdbus's dbus_bus_get_private is missing");
+        return nullptr;
+    }
+    return library(type, error);
+}
 
 // Every getenv of the process, the toolkit's libraries' included: the executable's own
 // definition comes first. The bus variables read as the guard makes them (BusGuard.h).

@@ -32,6 +32,9 @@
 //   (DBusConnection::getAddressFromXCB), once it is on the session bus, and without one
 //   never: that bus is asked at the bridge's first read, on the toolkit's own display
 //   connection, and handed to the bridge where there is no session bus.
+// Qt makes its session bus connection with libdbus's dbus_bus_get_private (qdbusconnection.cpp,
+// QDBusConnectionManager::executeConnectionRequest, 6.4.2 and 6.8.2): the program defines
+// that too, and hands Qt the probe's connection in place of a second one.
 
 #include "platform/core/Buses.h"
 
@@ -71,6 +74,11 @@ public:
     // What the toolkit reads for NAME while a guard lives: the guard's value, or nullptr
     // for the environment's own. Waits for the answer NAME depends on.
     static const char* Read(const char* name);
+    // For the toolkit's first session bus connection of its own (libdbus's
+    // dbus_bus_get_private, where Qt makes it): the probe's, already registered, where that
+    // bus answered and is still the one the environment names; nullptr otherwise, and the
+    // library makes one. So a bus that is slow to answer is waited for once.
+    static DBusConnection* TakeSessionConnection();
 
 private:
     void DecideSession();       // with mutex_ held

@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dbus/dbus.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +129,65 @@ TEST(BusGuard, TheToolkitWaitsOnlyForTheAnswerItReads) {
     const platform::BusGuard guard(time);
     EXPECT_EQ(Read("DBUS_SESSION_BUS_ADDRESS"), session.address());
     EXPECT_LT(std::chrono::steady_clock::now() - start, time);
+}
+
+// The names on the bus, asked over CONNECTION: the unique ones, one for each connection.
+std::vector<std::string> UniqueNames(DBusConnection* connection) {
+    DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                    DBUS_INTERFACE_DBUS, "ListNames");
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection, ask, 10000, &error);
+    dbus_message_unref(ask);
+    std::vector<std::string> names;
+    char** listed = nullptr;
+    int count = 0;
+    if (reply != nullptr &&
+        dbus_message_get_args(reply, &error, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &listed, &count,
+                              DBUS_TYPE_INVALID)) {
+        for (int i = 0; i < count; ++i)
+            if (listed[i][0] == ':')
+                names.emplace_back(listed[i]);
+        dbus_free_string_array(listed);
+    }
+    if (dbus_error_is_set(&error))
+        ADD_FAILURE() << error.message;
+    dbus_error_free(&error);
+    if (reply != nullptr)
+        dbus_message_unref(reply);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(BusGuard, TheToolkitTakesTheProbesSessionConnection) {
+    // Where the probe's connection is handed over, the bus sees no second one from us, and a
+    // slow bus is waited for once. It is handed on once the probe has also asked it for the
+    // accessibility bus.
+    testsupport::TempDir dir;
+    DaemonBus session(dir.path(), "session-bus");
+    DaemonBus accessibility(dir.path(), "accessibility-bus");
+    if (!session.started() || !accessibility.started())
+        GTEST_SKIP() << "dbus-daemon is missing (install dbus-daemon)";
+    const AccessibilityService launcher(session.address(), accessibility.address());
+    Set("DBUS_SESSION_BUS_ADDRESS", session.address());
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    const platform::BusGuard guard(60s);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* toolkit = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    ASSERT_NE(toolkit, nullptr) << error.message;
+    ASSERT_TRUE(dbus_connection_get_is_connected(toolkit));
+    const char* name = dbus_bus_get_unique_name(toolkit);
+    ASSERT_NE(name, nullptr);
+    // The launcher's connection and the toolkit's: the probe's is the toolkit's.
+    const std::vector<std::string> names = UniqueNames(toolkit);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+    // Taken once: the next one is the library's own, made from the environment.
+    EXPECT_EQ(platform::BusGuard::TakeSessionConnection(), nullptr);
+    EXPECT_EQ(Read("AT_SPI_BUS_ADDRESS"), std::nullopt);
+    dbus_connection_close(toolkit);
+    dbus_connection_unref(toolkit);
 }
 
 } // namespace
