@@ -2,7 +2,8 @@
 # the table below each, run as bus-ROW. Every row gives the window while the misbehaving
 # bus is still there and silent, one line on stderr naming the bus that does not answer
 # (none when all work), a working typical run and exit 0; where the accessibility bus
-# works, the program is on it (its screen-reader bridge). How long the window took is
+# works, the program is on it (its screen-reader bridge); where the session bus works, the
+# program is on it once, but under GTK's theme, whose libraries connect too. How long the window took is
 # printed, not judged. The misbehaving buses are fake-buses.py's; the working ones are
 # dbus-daemon and, found through the session bus, AT-SPI's own bus launcher.
 #
@@ -95,6 +96,22 @@ program_on_bus() {
         case "$name" in :*) [ "$(pid_on_bus "$1" "$name" 2>/dev/null)" = "$app_pid" ] && return 0 ;; esac
     done
     return 1
+}
+# True where Qt starts with its GTK theme: asked for, or the desktop's (as Qt picks it).
+gtk_theme() {
+    case "${QT_QPA_PLATFORMTHEME:-}" in
+    gtk3) return 0 ;;
+    '') case ":${XDG_CURRENT_DESKTOP:-}:" in *:GNOME:* | *:XFCE:* | *:X-Cinnamon:* | *:MATE:* | *:Unity:*) return 0 ;; esac ;;
+    esac
+    return 1
+}
+# ADDRESS: how many connections the program has on that bus.
+connections_of_program() {
+    local name count=0
+    for name in $(on_bus "$1" --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames); do
+        case "$name" in :*) [ "$(pid_on_bus "$1" "$name" 2>/dev/null)" = "$app_pid" ] && count=$((count + 1)) ;; esac
+    done
+    echo "$count"
 }
 
 # SESSION: AT-SPI's bus, as a desktop has it: the launcher started by the session bus at
@@ -215,6 +232,16 @@ run_scenario() {
         within 60 program_on_bus "$accessibility_address" || fail "the program is not on the accessibility bus"
         ;;
     esac
+    # The toolkit took the probe's session connection: the program is on that bus once.
+    if [ "$session" = working ]; then
+        if gtk_theme; then
+            not_here "the program's connections to the session bus: GTK's libraries make their own"
+        else
+            local connections
+            connections=$(connections_of_program "$session_address")
+            [ "$connections" = 1 ] || fail "the program is on the session bus $connections times, not once"
+        fi
+    fi
     enter_typical_run
     ends_with_zero
     created "disc01 disc02 disc03 "
