@@ -32,9 +32,10 @@
 //   (DBusConnection::getAddressFromXCB), once it is on the session bus, and without one
 //   never: that bus is asked at the bridge's first read, on the toolkit's own display
 //   connection, and handed to the bridge where there is no session bus.
-// Qt makes its session bus connection with libdbus's dbus_bus_get_private (qdbusconnection.cpp,
-// QDBusConnectionManager::executeConnectionRequest, 6.4.2 and 6.8.2): the program defines
-// that too, and hands Qt the probe's connection in place of a second one.
+// QtDBus opens its session bus with libdbus's dbus_bus_get_private (libQt6DBus of 6.4.2 and
+// of 6.8.2 imports it; bound to the program's own, LD_DEBUG=bindings shows): the program
+// defines it, and hands Qt the probe's connection in place of a second one. A slow bus is
+// then waited for once, and the bus sees one connection of the program's (e2e bus rows).
 
 #include "platform/core/Buses.h"
 
