@@ -5,6 +5,7 @@
 #include "app/Start.h"
 #include "platform/widgets/BusGuard.h"
 #include "platform/widgets/Workarounds.h"
+#include "platform/widgets/XkbKeymap.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -98,6 +99,7 @@ void FormMade() {
     buses->Settle();
     if (buses->BridgeGivenItsBus())
         platform::WakeScreenReaderBridge();
+    platform::WatchSessionKeymap();
 }
 
 } // namespace app::start

@@ -162,6 +162,8 @@ private:
 // keyboard of the client the same keymaps and keys, in one order on the one connection, so
 // each of our keys holds the keymap it came with, and Qt's twin of it, handled later, takes
 // that one: no history of keymaps to guess from, and no round trip but the first keymap's.
+// Made once the form is (WatchSessionKeymap): one made at the first key that asks would
+// miss the keys Qt has still to hand on, and read them with a later keymap.
 class WaylandKeymap final {
 public:
     WaylandKeymap(wl_display* display, wl_seat* seat)
@@ -175,8 +177,6 @@ public:
         keyboard_ = wl_seat_get_keyboard(ours);
         wl_proxy_wrapper_destroy(ours);
         wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
-        // The keymap comes at once; made at the first key that asks, the keyboard needs it now.
-        wl_display_roundtrip_queue(display_, queue_);
     }
 
     const KeyDigits* Of(const QKeyEvent& event) {
@@ -184,6 +184,9 @@ public:
             return nullptr;
         // What Qt's reader has queued for us: our keys up to this one, and maybe some after.
         wl_display_dispatch_queue_pending(display_, queue_);
+        // The keymap comes at once; a key this early waits for it.
+        if (keymap_ == nullptr)
+            wl_display_roundtrip_queue(display_, queue_);
         const quint32 code = event.nativeScanCode();
         const bool pressed = event.type() == QEvent::KeyPress;
         const auto time = static_cast<uint32_t>(event.timestamp());
@@ -199,8 +202,9 @@ public:
     }
 
 private:
-    // Qt's keys trail ours by what it has read and not yet handled: a few at most.
-    static constexpr std::size_t kKeysKept = 16;
+    // Qt's keys trail ours by what it has read and not yet handled: a few, more on a busy
+    // machine.
+    static constexpr std::size_t kKeysKept = 64;
 
     struct KeyHeard { // a key of our keyboard
         uint32_t time;
@@ -290,10 +294,20 @@ SessionReader* NewSessionReader() {
 
 } // namespace
 
-const KeyDigits* SessionKeymap(const QKeyEvent& event) {
-    // One for the program's life, made at the first key that asks: what it reads goes with
-    // the process.
+// One for the program's life: what it reads goes with the process.
+SessionReader* Reader() {
     static SessionReader* const reader = NewSessionReader();
+    return reader;
+}
+
+void WatchSessionKeymap() {
+    // X11's is the server's, asked for at the first key that asks.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        Reader();
+}
+
+const KeyDigits* SessionKeymap(const QKeyEvent& event) {
+    SessionReader* const reader = Reader();
     if (reader->x11 != nullptr)
         return reader->x11.get();
     if (reader->wayland != nullptr)
