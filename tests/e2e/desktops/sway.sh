@@ -45,6 +45,7 @@ sway_up() {
 sway_has_keyboard() { swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
 swaymsg() { "${run_as[@]}" env swaymsg "$@"; }
 desktop_stop() {
+    helper_stop
     end_process "$keyboard_pid"
     end_process "$sway_pid"
     keyboard_pid="" sway_pid=""
@@ -93,6 +94,47 @@ keys() {
 }
 # Text in one wtype, whose keymap puts its characters on codes of the digit row too.
 type_text() { "${run_as[@]}" wtype "$1" || fail "wtype failed"; }
+
+# A keyboard of a real layout beside wtype's (layout-keyboard.py), which keeps its own
+# keymap: the seat takes the keymap of whichever keyboard sent the last key, and so does
+# the program.
+use_layout() { # MODEL LAYOUT [VARIANT]
+    if [ -z "$helper_pid" ]; then
+        local script=$here/layout-keyboard.py
+        if ! "${run_as[@]}" test -r "$script"; then
+            install -m 644 "$script" "$work/layout-keyboard.py" || fail "cannot copy $script"
+            script=$work/layout-keyboard.py
+        fi
+        # Debian's python, which nobody can run, whatever python3 comes first on PATH.
+        local python=/usr/bin/python3
+        [ -x "$python" ] || python=python3
+        helper_start layout-keyboard.py "${run_as[@]}" "$python" "$script"
+    fi
+    local before
+    before=$(qt_keymaps | grep -c .)
+    say layout "$@"
+    # sway hands the new keymap on at once; a key sent before Qt has it would be read with
+    # the one before.
+    layout_size=$helper_said
+    within 60 qt_took_layout "$before" ||
+        stuck "Qt's keyboard did not get the keymap of $*, $layout_size bytes (it got: $(qt_keymaps | tr '\n' ' '))"
+}
+qt_took_layout() { # KEYMAPS: how many Qt's keyboard had before; its latest is the layout's
+    local sizes
+    sizes=$(qt_keymaps)
+    [ "$(grep -c . <<<"$sizes")" -gt "$1" ] && [ "$(tail -n1 <<<"$sizes")" = "$layout_size" ]
+}
+# The sizes of the keymaps Qt's keyboard got, in order, from the protocol log: Qt's is the
+# first keyboard the program asks of its seat (the key map's own comes at the first key).
+qt_keymaps() {
+    local keyboard
+    keyboard=$(sed -n 's/.* -> wl_seat[@#][0-9]*\.get_keyboard(new id wl_keyboard[@#]\([0-9]*\))$/\1/p' \
+        "$work/app.log" | head -n1)
+    [ -n "$keyboard" ] || return 0
+    sed -n "s/^\[[ 0-9.]*\] \({[^}]*} \)\{0,1\}wl_keyboard[@#]$keyboard\.keymap(1, fd [0-9]*, \([0-9]*\))\$/\2/p" \
+        "$work/app.log"
+}
+layout_keys() { say keys "$@"; }
 
 take_picture() {
     local place

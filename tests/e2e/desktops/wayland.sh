@@ -76,11 +76,14 @@ helper_start() {
     read -r -t 60 reply <&"$helper_out" || fail "$helper_name did not answer"
     [ "$reply" = ready ] || fail "$helper_name: $reply"
 }
+# What follows the "ok" is in helper_said.
 say() { # COMMAND...: one line to the helper, and its "ok"
     local reply
     echo "$*" >&"$helper_in" || fail "$helper_name is gone"
     read -r -t 60 reply <&"$helper_out" || fail "$helper_name did not answer $1"
-    [ "$reply" = ok ] || fail "$helper_name: $reply"
+    [ "${reply%% *}" = ok ] || fail "$helper_name: $reply"
+    helper_said=${reply#ok}
+    helper_said=${helper_said# }
 }
 helper_stop() {
     end_process "$helper_pid"

@@ -39,6 +39,35 @@ give_focus() { xdotool windowfocus --sync "$1"; }
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
+# The X server's keymap, which the program is told of before the keys that follow.
+use_layout() { # MODEL LAYOUT [VARIANT]
+    setxkbmap -model "$1" -layout "$2" -variant "${3:-}" 2>"$work/xkb.log" ||
+        fail "cannot set the layout $*: $(cat "$work/xkb.log")"
+    # The server's codes of the keys by their xkb names.
+    xkbcomp -w0 -xkb "$DISPLAY" - 2>>"$work/xkb.log" |
+        sed -n 's/^ *\(alias \)\{0,1\}<\([A-Z0-9]*\)> = <*\([A-Z0-9]*\)>*;$/\2 \3/p' \
+            >"$work/keycodes" && [ -s "$work/keycodes" ] ||
+        fail "cannot read the keymap's codes: $(cat "$work/xkb.log")"
+}
+# Keys by their places, xkb's key names as combinations held down in order (LFSH+AE05), each
+# a code xdotool presses as it is, with no keysym of its own to find.
+layout_keys() {
+    local combination name code args=() codes i
+    for combination in "$@"; do
+        codes=()
+        for name in ${combination//+/ }; do
+            code=$(awk -v name="$name" '$1 == name { print $2; exit }' "$work/keycodes")
+            # An alias names another key.
+            case "$code" in [A-Z]*) code=$(awk -v name="$code" '$1 == name { print $2; exit }' "$work/keycodes") ;; esac
+            [ -n "$code" ] || fail "the keymap has no key $name"
+            codes+=("$code")
+            args+=(keydown "$code")
+        done
+        for ((i = ${#codes[@]} - 1; i >= 0; i--)); do args+=(keyup "${codes[i]}"); done
+    done
+    xdotool "${args[@]}" || fail "xdotool failed"
+}
+
 # The window this one is transient for (WM_TRANSIENT_FOR), or nothing.
 window_parent() {
     local owner
