@@ -76,11 +76,21 @@ bool TCustomEdit::RaiseKey(const TKeyEvent& handler, QKeyEvent* e) {
     return completed && !(key == 0 && original != 0);
 }
 
+namespace {
+
+bool IsDeadKey(int key) {
+    return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+}
+
+} // namespace
+
 void TCustomEdit::keyPressEvent(QKeyEvent* e) {
     if (IsDialogKey(e->key())) {
         e->ignore();
         return;
     }
+    if (IsDeadKey(e->key()))
+        deadKeyDown_ = e->nativeScanCode();
     if (!RaiseKey(OnKeyDown, e)) {
         e->accept();
         return;
@@ -95,6 +105,19 @@ void TCustomEdit::keyReleaseEvent(QKeyEvent* e) {
     if (IsDialogKey(e->key())) {
         e->ignore();
         return;
+    }
+    // The input method (Qt's compose on Wayland) takes a dead key's press for its sequence
+    // and passes the release on: the press is raised now, as Windows raises it, so that a
+    // dead key bearing a digit counts as one. The edit's own handling had nothing of it.
+    if (IsDeadKey(e->key()) && !e->isAutoRepeat()) {
+        const bool pressSeen = deadKeyDown_ != 0 && deadKeyDown_ == e->nativeScanCode();
+        deadKeyDown_ = 0;
+        if (!pressSeen) {
+            QKeyEvent press(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(),
+                            e->nativeVirtualKey(), e->nativeModifiers(), e->text());
+            press.setTimestamp(e->timestamp());
+            RaiseKey(OnKeyDown, &press);
+        }
     }
     if (!RaiseKey(OnKeyUp, e)) {
         e->accept();

@@ -23,7 +23,8 @@ public:
     explicit TCustomEdit(QWidget* owner = nullptr);
 
     // Raised before the edit's own handling; setting Key to 0 keeps the key from it.
-    // Enter and Esc belong to the window and are not raised.
+    // Enter and Esc belong to the window and are not raised. A dead key's press that the
+    // input method kept for its sequence is raised at the key's release, before its up.
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     // Raised when the focus moves to another control of the same window.
@@ -52,6 +53,7 @@ private:
     bool RaiseKey(const TKeyEvent& handler, QKeyEvent* e);
 
     bool doubleClicks_ = true;
+    quint32 deadKeyDown_ = 0; // the native code of the dead key whose press came here
 };
 
 } // namespace platform

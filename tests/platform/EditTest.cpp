@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +117,28 @@ TEST_F(PlatformEdit, KeyUpCarriesTheVirtualKey) {
     QTest::keyRelease(plain, Qt::Key_Up);
     QTest::keyRelease(plain, Qt::Key_5, Qt::KeypadModifier);
     EXPECT_EQ(ups, (std::vector<Word>{vk::Up, vk::Numpad(5)}));
+}
+
+TEST_F(PlatformEdit, ADeadKeysPressKeptByTheInputMethodIsRaisedAtItsRelease) {
+    std::string raised; // 'd' for a down, 'u' for an up
+    plain->OnKeyDown = [&](QObject*, Word&, TShiftState) { raised += 'd'; };
+    plain->OnKeyUp = [&](QObject*, Word&, TShiftState) { raised += 'u'; };
+    const auto send = [&](QEvent::Type type, Qt::Key key, quint32 code) {
+        QKeyEvent e(type, key, Qt::ShiftModifier, code, 0, 0);
+        QApplication::sendEvent(plain, &e);
+    };
+    const auto downsAndUps = [&] { return std::exchange(raised, std::string()); };
+    // Kept: only the release comes.
+    send(QEvent::KeyRelease, Qt::Key_Dead_Circumflex, 15);
+    EXPECT_EQ(downsAndUps(), "du");
+    // Not kept: raised once, as it came.
+    send(QEvent::KeyPress, Qt::Key_Dead_Circumflex, 15);
+    send(QEvent::KeyRelease, Qt::Key_Dead_Circumflex, 15);
+    EXPECT_EQ(downsAndUps(), "du");
+    // Another key's release is only its up.
+    send(QEvent::KeyRelease, Qt::Key_AsciiCircum, 15);
+    EXPECT_EQ(downsAndUps(), "u");
+    EXPECT_EQ(plain->text(), "");
 }
 
 TEST_F(PlatformEdit, EnterAndEscGoToTheWindowUnraisedWhileStepKeysStayInTheEdit) {

@@ -34,8 +34,10 @@ run_scenario() {
     local model layout variant digit typed none key
     read -r _ model layout variant digit typed none <<<"$row_line"
     [ "$variant" != - ] || variant=""
-    use_layout "$model" "$layout" $variant
+    # The name first: xdotool finds no 'n' on a layout without Latin letters, and the code
+    # it maps for one may be mapped back before the program reads the key.
     type_text n
+    use_layout "$model" "$layout" $variant
     keys Tab Tab
     for key in ${digit//,/ }; do typed_and_rubbed_out "$key"; done
     layout_keys TAB RGHT "${typed%=*}" UP TAB
