@@ -8,7 +8,8 @@ answers each with "ok" once the compositor has taken it (a round trip), or with 
 wrong:
   layout MODEL LAYOUT [VARIANT]  the keyboard's keymap: that layout of xkb-data's, compiled
                                  with libxkbcommon as a desktop would (rules evdev); the
-                                 answer is "ok SIZE", the keymap's size as the protocol has it
+                                 answer is "ok SIZE AGAIN", the keymap's size as the protocol
+                                 has it, and that of its text compiled and written again
   keys NAME...                   keys by their places, xkb's key names (AE01, BKSP, UP), as
                                  combinations held down in order: LFSH+AE05, RALT+AE01
 The modifiers go with the keys, as the keymap has them for the keys held down: the
@@ -40,6 +41,7 @@ def load_xkb():
             ("xkb_context_new", p, [ctypes.c_int]),
             ("xkb_keymap_new_from_names", p, [p, ctypes.POINTER(RuleNames), ctypes.c_int]),
             ("xkb_keymap_get_as_string", p, [p, ctypes.c_int]),
+            ("xkb_keymap_new_from_string", p, [p, ctypes.c_char_p, ctypes.c_int, ctypes.c_int]),
             ("xkb_keymap_key_by_name", ctypes.c_uint32, [p, ctypes.c_char_p]),
             ("xkb_keymap_unref", None, [p]),
             ("xkb_state_new", p, [p]),
@@ -61,10 +63,19 @@ class Keymap:
         self.keymap = xkb.xkb_keymap_new_from_names(context, ctypes.byref(names), 0)
         if not self.keymap:
             raise ValueError("no keymap for %s %s(%s)" % (model, layout, variant))
-        text = xkb.xkb_keymap_get_as_string(self.keymap, XKB_KEYMAP_FORMAT_TEXT_V1)
-        self.text = ctypes.string_at(text)
-        ctypes.CDLL(None).free(ctypes.c_void_p(text))
+        self.text = self.as_text(self.keymap)
+        # A compositor may compile the text and send its own writing of it (wlroots 0.18).
+        again = xkb.xkb_keymap_new_from_string(context, self.text, XKB_KEYMAP_FORMAT_TEXT_V1, 0)
+        self.text_again = self.as_text(again) if again else self.text
+        if again:
+            xkb.xkb_keymap_unref(again)
         self.state = xkb.xkb_state_new(self.keymap)
+
+    def as_text(self, keymap):
+        text = self.xkb.xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)
+        written = ctypes.string_at(text)
+        ctypes.CDLL(None).free(ctypes.c_void_p(text))
+        return written
 
     def code(self, name):
         """The key's xkb keycode."""
@@ -207,7 +218,8 @@ def main():
             else:
                 raise ValueError("unknown command " + command)
             wayland.roundtrip()
-            print("ok %d" % (len(keymap.text) + 1) if command == "layout" else "ok", flush=True)
+            print("ok %d %d" % (len(keymap.text) + 1, len(keymap.text_again) + 1)
+                  if command == "layout" else "ok", flush=True)
         except (ValueError, RuntimeError) as e:
             print("failed: %s" % e, flush=True)
 

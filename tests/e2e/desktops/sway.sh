@@ -122,7 +122,10 @@ use_layout() { # MODEL LAYOUT [VARIANT]
 qt_took_layout() { # KEYMAPS: how many Qt's keyboard had before; its latest is the layout's
     local sizes
     sizes=$(qt_keymaps)
-    [ "$(grep -c . <<<"$sizes")" -gt "$1" ] && [ "$(tail -n1 <<<"$sizes")" = "$layout_size" ]
+    [ "$(grep -c . <<<"$sizes")" -gt "$1" ] || return 1
+    # As sent, or as the compositor wrote it again.
+    case " $layout_size " in *" $(tail -n1 <<<"$sizes") "*) return 0 ;; esac
+    return 1
 }
 # The sizes of the keymaps Qt's keyboard got, in order, from the protocol log: Qt's is the
 # first keyboard the program asks of its seat (the key map's own comes at the first key).
