@@ -110,8 +110,7 @@ BusAnswer Registered(DBusConnection* c, DBusPendingCall* hello) {
     if (!reply)
         return AnswerOf(c, error.e);
     const char* name = nullptr;
-    if (dbus_message_get_args(reply.get(), &error.e, DBUS_TYPE_STRING, &name,
-                              DBUS_TYPE_INVALID) &&
+    if (dbus_message_get_args(reply.get(), &error.e, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) &&
         name != nullptr && dbus_bus_get_unique_name(c) == nullptr)
         dbus_bus_set_unique_name(c, name);
     return BusAnswer::Answers;
@@ -195,8 +194,8 @@ void AskSession(const std::shared_ptr<BusFindings>& findings, const std::string&
     }
     // Kept for the toolkit where the bus registered us; closed otherwise.
     const auto release = [&](BusAnswer answer) {
-        const bool keep = answer == BusAnswer::Answers &&
-                          dbus_bus_get_unique_name(session.get()) != nullptr;
+        const bool keep =
+            answer == BusAnswer::Answers && dbus_bus_get_unique_name(session.get()) != nullptr;
         DBusConnection* kept = keep ? session.release() : nullptr;
         Record(*findings, [&] {
             findings->sessionConnection = kept;

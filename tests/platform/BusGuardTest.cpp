@@ -142,9 +142,8 @@ std::vector<std::string> UniqueNames(DBusConnection* connection) {
     std::vector<std::string> names;
     char** listed = nullptr;
     int count = 0;
-    if (reply != nullptr &&
-        dbus_message_get_args(reply, &error, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &listed, &count,
-                              DBUS_TYPE_INVALID)) {
+    if (reply != nullptr && dbus_message_get_args(reply, &error, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING,
+                                                  &listed, &count, DBUS_TYPE_INVALID)) {
         for (int i = 0; i < count; ++i)
             if (listed[i][0] == ':')
                 names.emplace_back(listed[i]);
