@@ -8,10 +8,10 @@ wrong:
   keys NAME...   keys by their X keysym names, with modifiers as in shift+Tab
   text TEXT      the characters of TEXT, on a US keyboard
 With "digitrow", the keys are those of xkb/symbols/digitrow, KWin's layout then."""
-import os
-import socket
 import struct
 import sys
+
+from wayland_wire import Connection, string
 
 # Linux input codes of a US keyboard: name -> (code, shifted).
 CODES = {"Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57, "shift": 42,
@@ -40,70 +40,13 @@ def key_of(character):
     raise ValueError("no key for %r" % character)
 
 
-class Connection:
-    def __init__(self, path):
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.connect(path)
-        self.buffer = b""
-        self.next_id = 2
-
-    def new_id(self):
-        self.next_id += 1
-        return self.next_id
-
-    def send(self, obj, opcode, payload=b""):
-        self.socket.sendall(struct.pack("<II", obj, (8 + len(payload)) << 16 | opcode) + payload)
-
-    def events(self):
-        while True:
-            while len(self.buffer) >= 8:
-                obj, word = struct.unpack_from("<II", self.buffer)
-                size = word >> 16
-                if len(self.buffer) < size:
-                    break
-                yield obj, word & 0xffff, self.buffer[8:size]
-                self.buffer = self.buffer[size:]
-            data = self.socket.recv(65536)
-            if not data:
-                raise EOFError("KWin closed the connection")
-            self.buffer += data
-
-    def roundtrip(self, on_event=None):
-        callback = self.new_id()
-        self.send(1, 0, struct.pack("<I", callback))  # wl_display.sync
-        for obj, opcode, payload in self.events():
-            if obj == callback:
-                return
-            if obj == 1 and opcode == 0:  # wl_display.error
-                raise RuntimeError("protocol error %r" % payload)
-            if on_event:
-                on_event(obj, opcode, payload)
-
-
-def string(text):
-    data = text.encode() + b"\0"
-    return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
-
-
 def main():
-    path = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"])
-    wayland = Connection(path)
-    registry = 2
-    wayland.send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
-    found = {}
-
-    def global_event(obj, opcode, payload):
-        if obj == registry and opcode == 0:
-            name, length = struct.unpack_from("<II", payload)
-            found[payload[8:8 + length - 1].decode()] = name
-
-    wayland.roundtrip(global_event)
+    wayland = Connection()
+    found = wayland.get_globals()
     if "org_kde_kwin_fake_input" not in found:
         print("KWin offers no fake input", flush=True)
         return
-    fake = wayland.new_id()
-    wayland.send(registry, 0, struct.pack("<I", found["org_kde_kwin_fake_input"]) +
-                 string("org_kde_kwin_fake_input") + struct.pack("<II", 4, fake))
+    fake = wayland.bind(found["org_kde_kwin_fake_input"], "org_kde_kwin_fake_input", 4)
     wayland.send(fake, 0, string("tallyfold tests") + string("keys of the end-to-end tests"))
     wayland.roundtrip()
     print("ready", flush=True)

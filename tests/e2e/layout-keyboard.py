@@ -17,10 +17,11 @@ compositor takes a virtual keyboard's modifiers from it and works out none itsel
 import ctypes
 import ctypes.util
 import os
-import socket
 import struct
 import sys
 import time
+
+from wayland_wire import Connection
 
 XKB_KEYMAP_FORMAT_TEXT_V1 = 1
 XKB_CONTEXT_NO_ENVIRONMENT_NAMES = 2
@@ -94,76 +95,16 @@ class Keymap:
         self.xkb.xkb_keymap_unref(self.keymap)
 
 
-class Connection:
-    def __init__(self, path):
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.socket.connect(path)
-        self.buffer = b""
-        self.next_id = 2
-
-    def new_id(self):
-        self.next_id += 1
-        return self.next_id
-
-    def send(self, obj, opcode, payload=b"", fds=()):
-        data = struct.pack("<II", obj, (8 + len(payload)) << 16 | opcode) + payload
-        ancillary = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack("%di" % len(fds), *fds))]
-        self.socket.sendmsg([data], ancillary if fds else [])
-
-    def events(self):
-        while True:
-            while len(self.buffer) >= 8:
-                obj, word = struct.unpack_from("<II", self.buffer)
-                size = word >> 16
-                if len(self.buffer) < size:
-                    break
-                yield obj, word & 0xffff, self.buffer[8:size]
-                self.buffer = self.buffer[size:]
-            data = self.socket.recv(65536)
-            if not data:
-                raise EOFError("the compositor closed the connection")
-            self.buffer += data
-
-    def roundtrip(self, on_event=None):
-        callback = self.new_id()
-        self.send(1, 0, struct.pack("<I", callback))  # wl_display.sync
-        for obj, opcode, payload in self.events():
-            if obj == callback:
-                return
-            if obj == 1 and opcode == 0:  # wl_display.error
-                raise RuntimeError("protocol error %r" % payload)
-            if on_event:
-                on_event(obj, opcode, payload)
-
-
-def string(text):
-    data = text.encode() + b"\0"
-    return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
-
-
 def main():
-    path = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"])
-    wayland = Connection(path)
-    registry = 2
-    wayland.send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
-    found = {}
-
-    def global_event(obj, opcode, payload):
-        if obj == registry and opcode == 0:
-            name, length = struct.unpack_from("<II", payload)
-            found.setdefault(payload[8:8 + length - 1].decode(), name)
-
-    wayland.roundtrip(global_event)
+    wayland = Connection()
+    found = wayland.get_globals()
     manager_name = "zwp_virtual_keyboard_manager_v1"
     if manager_name not in found or "wl_seat" not in found:
         print("the compositor offers no virtual keyboard", flush=True)
         return
 
     def bind(interface):
-        obj = wayland.new_id()
-        wayland.send(registry, 0, struct.pack("<I", found[interface]) + string(interface) +
-                     struct.pack("<II", 1, obj))
-        return obj
+        return wayland.bind(found[interface], interface, 1)
 
     seat = bind("wl_seat")
     manager = bind(manager_name)

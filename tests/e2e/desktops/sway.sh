@@ -101,8 +101,8 @@ type_text() { "${run_as[@]}" wtype "$1" || fail "wtype failed"; }
 use_layout() { # MODEL LAYOUT [VARIANT]
     if [ -z "$helper_pid" ]; then
         local script=$here/layout-keyboard.py
-        if ! "${run_as[@]}" test -r "$script"; then
-            install -m 644 "$script" "$work/layout-keyboard.py" || fail "cannot copy $script"
+        if ! "${run_as[@]}" test -r "$script" || ! "${run_as[@]}" test -r "$here/wayland_wire.py"; then
+            install -m 644 "$script" "$here/wayland_wire.py" "$work/" || fail "cannot copy $script"
             script=$work/layout-keyboard.py
         fi
         # Debian's python, which nobody can run, whatever python3 comes first on PATH.
