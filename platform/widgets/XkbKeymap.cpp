@@ -3,8 +3,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
@@ -162,8 +164,10 @@ private:
 // keyboard of the client the same keymaps and keys, in one order on the one connection, so
 // each of our keys holds the keymap it came with, and Qt's twin of it, handled later, takes
 // that one: no history of keymaps to guess from, and no round trip but the first keymap's.
-// Made once the form is (WatchSessionKeymap): one made at the first key that asks would
-// miss the keys Qt has still to hand on, and read them with a later keymap.
+// Made once the form is where Qt's seat has a keyboard, else at the program's first key
+// (WatchSessionKeymap): asking a seat that never had one for a keyboard is a protocol error,
+// which ends the program. One made at the first key that asks would miss the keys Qt has
+// still to hand on, and read them with a later keymap.
 class WaylandKeymap final {
 public:
     WaylandKeymap(wl_display* display, wl_seat* seat)
@@ -270,6 +274,17 @@ bool QtWaylandSeat(wl_display** display, wl_seat** seat) {
     return *display != nullptr && *seat != nullptr;
 }
 
+// Whether Qt's seat has a keyboard (Qt has made its own on it).
+bool QtWaylandKeyboard() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland != nullptr && wayland->keyboard() != nullptr;
+#else
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    return native != nullptr && native->nativeResourceForIntegration("wl_keyboard") != nullptr;
+#endif
+}
+
 // The reader of the running platform's keymap, if any.
 struct SessionReader {
     std::unique_ptr<X11Keymap> x11;
@@ -300,10 +315,31 @@ SessionReader* Reader() {
     return reader;
 }
 
+namespace {
+
+// Until the first key reaches the application: then the reader is made, and this goes.
+class FirstKey final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+            e->type() == QEvent::ShortcutOverride) {
+            Reader();
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void WatchSessionKeymap() {
     // X11's is the server's, asked for at the first key that asks.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    if (QtWaylandKeyboard())
         Reader();
+    else
+        QCoreApplication::instance()->installEventFilter(new FirstKey);
 }
 
 const KeyDigits* SessionKeymap(const QKeyEvent& event) {

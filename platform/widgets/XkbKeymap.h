@@ -41,8 +41,9 @@ private:
 // before the key (a virtual keyboard sends its own). Null on other platforms or where it
 // cannot be read.
 const KeyDigits* SessionKeymap(const QKeyEvent& event);
-// On Wayland, starts taking the keymaps with the keys, so that a key Qt hands on late is read
-// with the keymap it came with; call it once the toolkit is up, before the first key.
+// On Wayland, starts taking the keymaps with the keys (now, or at the program's first key
+// where the seat has no keyboard yet), so that a key Qt hands on late is read with the keymap
+// it came with; call it once the toolkit is up.
 // Nothing elsewhere: X11's keymap is read at the first key that asks.
 void WatchSessionKeymap();
 
