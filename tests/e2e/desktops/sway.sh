@@ -113,9 +113,11 @@ use_layout() { # MODEL LAYOUT [VARIANT]
     local before
     before=$(qt_keymaps | grep -c .)
     say layout "$@"
-    # sway hands the new keymap on at once; a key sent before Qt has it would be read with
-    # the one before.
     layout_size=$helper_said
+    # sway 1.7 hands the new keymap on at once, 1.10 once the keyboard sends a key: a Shift
+    # pressed and let go, which types nothing. A key sent before Qt has the keymap would be
+    # read with the one before.
+    say keys LFSH
     within 60 qt_took_layout "$before" ||
         stuck "Qt's keyboard did not get the keymap of $*, $layout_size bytes (it got: $(qt_keymaps | tr '\n' ' '))"
 }
